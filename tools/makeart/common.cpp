@@ -132,7 +132,7 @@ void scalePixel(QImage &img, int x, int y, double f)
     *p = qRgba(clampByte(qRed(*p) * f), clampByte(qGreen(*p) * f), clampByte(qBlue(*p) * f), qAlpha(*p));
 }
 
-// Moves all three channels by the same step, so the speck has no colour cast.
+// Moves all three channels by the same step, so the fleck has no colour cast.
 void shiftPixel(QImage &img, int x, int y, int delta)
 {
     QRgb *p = reinterpret_cast<QRgb *>(img.scanLine(y)) + x;
@@ -141,7 +141,7 @@ void shiftPixel(QImage &img, int x, int y, int delta)
 
 void addGrain(QImage &img, std::uint64_t seed, double amount, double density)
 {
-    // Only some pixels get a speck: it reads as paper tooth, and the big
+    // Only some pixels get a fleck: it reads as paper tooth, and the big
     // page pictures stay a reasonable size because most pixels are untouched.
     Rng rng(seed);
     for (int y = 0; y < img.height(); ++y)

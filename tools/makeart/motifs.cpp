@@ -72,7 +72,7 @@ void drawTomato(QPainter &p, const QRectF &box, bool small)
     p.drawPath(tomatoBody(body));
 
     if (!small || w >= 14) {
-        // Soft specular spot so the fruit reads as round.
+        // Soft highlight so the fruit reads as round.
         QRadialGradient gloss(body.left() + w * 0.3, body.top() + body.height() * 0.3, w * 0.16);
         gloss.setColorAt(0, QColor(255, 255, 255, 170));
         gloss.setColorAt(1, QColor(255, 255, 255, 0));

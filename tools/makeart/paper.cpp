@@ -229,7 +229,7 @@ void statisticsPage(const QString &resources)
     for (int x = 1; x < kWidth; x += 3)
         ruleLine(img, false, x, 0, kHeight, line, (x - 1) % 15 == 0 ? 0.26 : 0.10, seed + 5);
     finishPaper(img, seed, 0.025, 2.8);
-    // Graph paper pads darken where the sheet was torn off the binding.
+    // Darker toward the left edge, as if the sheet still sat in its pad.
     shadeColumns(img, [](int x) {
         return 1.0 - 0.10 * std::exp(-x / 90.0) - 0.05 * std::exp(-x / 6.0);
     });
