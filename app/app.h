@@ -1,0 +1,66 @@
+// The whole state of one run of the program, one instance of each record.
+// A test builds a fresh program state with `App a;` and throws it away.
+#pragma once
+#include <string>
+
+#include "cycle/tally.h"
+#include "cycle/timer_state.h"
+#include "platform/types.h"
+#include "sheet/render.h"
+#include "sheet/sheet_model.h"
+#include "storage/settings.h"
+#include "support/event_log.h"
+#include "update/update_state.h"
+
+constexpr const char* ProductName = "Klemmora";
+constexpr const char* ProductVersion = "v1.5.1";
+constexpr const char* MainTitle = "Klemmora - v1.5.1";
+
+struct WindowButtonState {
+    int state[11] = {};
+};
+
+struct MonthStatsRead {
+    bool pending = false;
+    int polls = 0;
+    bool complete = false;  // the file's records are in memory (or there is no file)
+    bool fileFound = false;
+};
+
+struct App {
+    // Global values of the run.
+    std::string workDir;
+    plat::LocalTime dateStamp;
+    int todayIndex = -1;
+    int todayMonth = -1;
+    int todayYear = -1;
+    bool hasFocus = false;
+    bool ctrlHeld = false;
+    bool sheetModified = false;
+    std::string sheetFileTitle;
+    std::string sheetFilePath;
+    std::string monthStatsPath;
+    bool windowCreated = false;
+    bool destroyed = false;
+
+    TodoSheet todo;
+    InventorySheet inv;
+    View view;
+    DayTally tally;
+    MonthStats month;
+    MonthStatsRead monthRead;
+    TimerState timer;
+    Settings settings;
+    Settings settingsBackup;
+    PageGraphics gfx;
+    EventLog log;
+    WindowButtonState buttons;
+    UpdateState update;
+    std::string checkUpNote;
+    bool tooltipsAvailable = true;
+
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+};

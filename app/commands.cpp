@@ -1,0 +1,184 @@
+#include "app/commands.h"
+
+#include "app/app.h"
+#include "app/buttons.h"
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "cycle/scores.h"
+#include "cycle/timer.h"
+#include "platform/modal.h"
+#include "platform/window.h"
+#include "sheet/clipboard.h"
+#include "sheet/editor.h"
+#include "sheet/render.h"
+#include "stats/stats_page.h"
+#include "storage/daily_task.h"
+#include "storage/inventory_file.h"
+#include "storage/settings.h"
+#include "support/event_log.h"
+#include "support/help.h"
+
+namespace {
+
+void saveBoth(App& a) {
+    saveDailyTask(a);
+    saveInventory(a);
+}
+
+// Commands 1117 and 1126: load a text page's view from its saved caret
+// without storing the caret of the page being left.
+void loadPageView(App& a, int page) {
+    PageCaret& c = page == PageTodo ? a.todo.caret : a.inv.caret;
+    a.view.edited = page == PageTodo ? &a.todo.lines : &a.inv.lines;
+    a.view.caretX = c.x;
+    a.view.caretY = c.y;
+    a.view.currentLine = c.line;
+    a.view.editingEnabled = true;
+    selectLine(a, c.line);
+    invalidateAll(a);
+    plat::showCaret();
+    plat::setCaretPos(a.view.caretX, a.view.caretY);
+}
+
+bool isSilent(int id) {
+    return id == CmdNothing || (id >= 2000 && id <= 2011 && id != 2003 && id != CmdShutdownNow);
+}
+
+plat::MenuItem item(const char* text, int id, bool grayed = false) {
+    return {plat::MenuItem::Command, text, id, grayed, {}};
+}
+plat::MenuItem separator() { return {plat::MenuItem::Separator, "", 0, false, {}}; }
+plat::MenuItem submenu(const char* text, std::vector<plat::MenuItem> children) {
+    return {plat::MenuItem::Submenu, text, 0, false, std::move(children)};
+}
+
+plat::MenuItem scoresMenu(App& a) {
+    if (isLineDone(a, a.view.currentLine))
+        return submenu("Scores..", {item("Pomodoro done \t[Ctrl+T]", CmdPomodoroMark),
+                                    item("Add an Interruption \t[Ctrl+I]", CmdInterruption),
+                                    item("Task Completed!", CmdTaskDone), separator(),
+                                    item("Cancel Last Score", CmdCancelScore),
+                                    item("Cancel Task description", CmdClearText, true)});
+    return submenu("Scores..", {item("Pomodoro done \t[Ctrl+T]", CmdPomodoroMark),
+                                item("Add an Interruption \t[Ctrl+I]", CmdInterruption),
+                                item("Add an External Interr. \t[Ctrl+E]", CmdExternal),
+                                item("Task Completed!", CmdTaskDone), separator(),
+                                item("Cancel Last Score", CmdCancelScore),
+                                item("Cancel Task description", CmdClearText)});
+}
+
+}  // namespace
+
+plat::Menu buildContextMenu(App& a) {
+    plat::Menu m;
+    auto& items = m.items;
+    if (a.timer.running) items.push_back(item("Stop Timer \t[F6]", CmdStopTimer));
+    else items.push_back(item("Start Timer \t[F5]", CmdStartTimer));
+    if (a.view.editingEnabled) {
+        items.push_back(separator());
+        items.push_back(item("Copy Line\t[Ctrl-C]", CmdCopy));
+        items.push_back(item("Cut Line \t[Ctrl-X]", CmdCut));
+        items.push_back(item("Paste    \t[Ctrl-V]", CmdPaste));
+        items.push_back(separator());
+    }
+    if (a.view.currentPage == PageTodo) {
+        items.push_back(scoresMenu(a));
+        items.push_back(submenu("To-do Sheet..", {item("New", CmdNewList), item("Save \t[Ctrl+S]", CmdSave),
+                                                  item("Open \t[F2]", CmdOpen), item("Import Task descr", CmdImport)}));
+    }
+    items.push_back(separator());
+    items.push_back(submenu("Project support..", {item("Make a Donation", CmdDonate), item("Leave a Comment", CmdComment),
+                                                  item("Launch a Check-Up", CmdCheckUp)}));
+    items.push_back(item("Settings", CmdSettings, a.timer.running && a.timer.inPomodoro));
+    items.push_back(item("Quick Help \t[F1]", CmdQuickHelp));
+    items.push_back(item("About", CmdAbout));
+    items.push_back(separator());
+    items.push_back(item("Exit", CmdExit));
+    return m;
+}
+
+void onCommand(App& a, int id) {
+    switch (id) {
+        case CmdAboutDark: showAboutBox(a, true); break;
+        case CmdMinimize: plat::minimizeWindow(); break;
+        case CmdStartTimer: startTimer(a); break;
+        case CmdAbout: showAboutBox(a, false); break;
+        case CmdPomodoroMark: addPomodoroMark(a); break;
+        case CmdClearText: clearTaskText(a); break;
+        case CmdInterruption: addInterruptionOnCurrentLine(a); break;
+        case CmdSave: saveBoth(a); break;
+        case CmdOpen: openDailyTask(a); break;
+        case CmdClearScores: clearAllScores(a); break;
+        case CmdCancelScore: cancelLastScore(a); break;
+        case CmdStopTimer: stopTimer(a); break;
+        case CmdExit: onExit(a); break;
+        case CmdTaskDone: markTaskDone(a); break;
+        case CmdCheckUp: saveCheckUp(a); break;
+        case CmdImport: importTaskDescriptions(a); break;
+        case CmdStatsPage: showStatisticsPage(a); break;
+        case CmdTodoView: loadPageView(a, PageTodo); break;
+        case CmdInventoryView: loadPageView(a, PageInventory); break;
+        case CmdSettings: runSettingsCommand(a); break;
+        case CmdQuickHelp: showHelpBox(a); break;
+        case CmdComment:
+        case CmdDonate:
+        case CmdHelpScores:
+        case CmdHelpSettings:
+        case CmdBooks:
+        case CmdComingSoon:
+        case CmdTools: openPageForCommand(a, id); break;
+        case CmdNewList: newTodoList(a); break;
+        case CmdPaste: pasteText(a); break;
+        case CmdCopy: copyLine(a); break;
+        case CmdCut: cutLine(a); break;
+        case CmdExternal: addExternalInterruption(a); break;
+        case CmdShutdownNow: shutdownSequence(a); break;
+        default:
+            if (!isSilent(id)) logEvent(a, "cmd?");
+            break;
+    }
+}
+
+void onKeyDown(App& a, int vk) {
+    switch (vk) {
+        case plat::VkF1: showHelpBox(a); break;
+        case plat::VkF2: sendCommand(a, CmdOpen); break;
+        case plat::VkF5: sendCommand(a, CmdStartTimer); break;
+        case plat::VkF6:
+            if (a.timer.running) sendCommand(a, CmdStopTimer);
+            break;
+        case plat::VkEscape: sendCommand(a, CmdMinimize); break;
+        case plat::VkControl: a.ctrlHeld = true; break;
+        default: onEditKey(a, vk); break;
+    }
+    placeCaret(a);
+}
+
+void onKeyUp(App& a, int vk) {
+    if (vk == plat::VkControl) a.ctrlHeld = false;
+}
+
+void onCtrlShortcut(App& a, unsigned char code) {
+    switch (code) {
+        case 3: copyLine(a); break;
+        case 5: addExternalInterruption(a); break;
+        case 9: addInternalInterruption(a); break;
+        case 19: saveBoth(a); break;
+        case 20: addPomodoroMark(a); break;
+        case 22:
+            a.ctrlHeld = false;
+            pasteText(a);
+            break;
+        case 24: cutLine(a); break;
+        default: break;
+    }
+}
+
+void showContextMenu(App& a, int x, int y) {
+    if (!placeCaretByRightClick(a, x, y)) return;
+    plat::Menu menu = buildContextMenu(a);
+    int chosen = plat::trackPopupMenu(menu, plat::clientToScreen({x, y}));
+    if (a.view.editingEnabled) plat::showCaret();
+    placeCaret(a);
+    if (chosen) sendCommand(a, chosen);
+}

@@ -1,0 +1,14 @@
+// The command table, the function keys, the Ctrl shortcuts and the context menu.
+#pragma once
+#include "platform/modal.h"
+
+struct App;
+
+void onCommand(App& a, int id);
+void onKeyDown(App& a, int vk);
+void onKeyUp(App& a, int vk);
+// A Ctrl shortcut that arrived as a control character.
+void onCtrlShortcut(App& a, unsigned char code);
+void showContextMenu(App& a, int x, int y);
+// The right-click menu for the present state.
+plat::Menu buildContextMenu(App& a);

@@ -1,0 +1,67 @@
+#include "app/dispatch.h"
+
+#include "app/app.h"
+#include "app/buttons.h"
+#include "app/commands.h"
+#include "app/startup.h"
+#include "cycle/timer.h"
+#include "platform/window.h"
+#include "sheet/editor.h"
+#include "sheet/render.h"
+#include "update/version_check.h"
+
+namespace {
+
+void onTimer(App& a, int id) {
+    switch (id) {
+        case TimerCountdown: timerTick(a); break;
+        case TimerUpdateCheck: onUpdateCheckTimer(a); break;
+        case TimerNotice: onNoticeTimer(a); break;
+        default: break;
+    }
+}
+
+void onUser(App& a, int message, int wparam) {
+    switch (message) {
+        case MsgForeground: plat::setForegroundWindow(); break;
+        case MsgSwitchUpdateTimer: onSwitchUpdateTimer(a, wparam); break;
+        case MsgDeleteBeforeCaret: deleteBeforeCaretQuiet(a); break;
+        case MsgInsertTab: insertTabBlanks(a); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+std::string dispatch(App& a, const plat::Event& e) {
+    using K = plat::EventKind;
+    if (a.destroyed && e.kind != K::Paint) return {};
+    switch (e.kind) {
+        case K::Close: onClose(a); break;
+        case K::Size: onSize(a, e.a, e.x, e.y); break;
+        case K::SetFocus: onSetFocus(a); break;
+        case K::KillFocus: onKillFocus(a); break;
+        case K::Paint: paintWindow(a); break;
+        case K::KeyDown: onKeyDown(a, e.a); break;
+        case K::KeyUp: onKeyUp(a, e.a); break;
+        case K::Char: onCharMessage(a, static_cast<unsigned char>(e.a)); break;
+        case K::Command: onCommand(a, e.a); break;
+        case K::Timer: onTimer(a, e.a); break;
+        case K::LButtonDown: onLButtonDown(a, e.x, e.y); break;
+        case K::LButtonUp: trackWindowButton(a, e.x, e.y, 0); break;
+        case K::RButtonUp: showContextMenu(a, e.x, e.y); break;
+        case K::LButtonDblClk:
+        case K::RButtonDown: break;
+        case K::TimerWindowKey: onTimerWindowKey(a, e.a); break;
+        case K::TimerWindowClosed: onTimerWindowClosed(a, e.x, e.y); break;
+        case K::TimerWindowTip: return timerWindowTip(a);
+        case K::User: onUser(a, e.a, e.b); break;
+    }
+    return {};
+}
+
+void sendCommand(App& a, int id) { dispatch(a, {plat::EventKind::Command, id}); }
+void sendChar(App& a, unsigned char c) { dispatch(a, {plat::EventKind::Char, c}); }
+void sendUser(App& a, int message, int wparam) { dispatch(a, {plat::EventKind::User, message, wparam}); }
+void sendKeyDown(App& a, int vk) { dispatch(a, {plat::EventKind::KeyDown, vk}); }
+void sendKeyUp(App& a, int vk) { dispatch(a, {plat::EventKind::KeyUp, vk}); }

@@ -1,0 +1,10 @@
+// Klemmora: a sheet of paper for working by the Pomodoro method.
+#include "app/app.h"
+#include "app/startup.h"
+#include "platform/events.h"
+
+int main(int argc, char** argv) {
+    if (!plat::initBackend(argc, argv)) return 0;
+    App a;
+    return runProgram(a);
+}

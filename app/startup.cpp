@@ -1,0 +1,175 @@
+#include "app/startup.h"
+
+#include <cstring>
+
+#include "app/app.h"
+#include "app/buttons.h"
+#include "app/dispatch.h"
+#include "cycle/scores.h"
+#include "cycle/timer.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/modal.h"
+#include "platform/services.h"
+#include "platform/window.h"
+#include "sheet/editor.h"
+#include "sheet/render.h"
+#include "storage/daily_task.h"
+#include "storage/inventory_file.h"
+#include "storage/month_stats.h"
+#include "storage/settings.h"
+#include "support/help.h"
+#include "update/version_check.h"
+
+namespace {
+
+constexpr int MaxClientWidth = WindowWidth;
+constexpr int MaxClientHeight = WindowHeight;
+
+void readWorkDir(App& a) {
+    std::string dir;
+    if (readSetupValue("wkdir", dir, 32768) == 0 && !dir.empty()) {
+        a.workDir = dir;
+        return;
+    }
+    plat::messageBox({"Error reading set-up infos.\nLaunch setup again to fix this problem,\nor contact " + siteRoot(),
+                      "ERROR", plat::MbIconInformation, false});
+    // Without a stored working directory the user's data folder stands in.
+    a.workDir = plat::userDataDir();
+}
+
+void takeStartDate(App& a) {
+    a.dateStamp = plat::localTime();
+    a.todayIndex = a.dateStamp.day - 1;
+    a.todayMonth = a.dateStamp.month;
+    a.todayYear = a.dateStamp.year;
+}
+
+void loadTodoView(App& a) {
+    a.view.currentPage = PageTodo;
+    a.view.editingEnabled = true;
+    a.view.edited = &a.todo.lines;
+    a.view.caretX = a.todo.caret.x;
+    a.view.caretY = a.todo.caret.y;
+    a.view.currentLine = a.todo.caret.line;
+}
+
+void writeHeadingRow(App& a) {
+    char* row = a.todo.lines.lineText[HeadingRow];
+    std::memset(row, 0, LineBytes);
+    std::memcpy(row, UnplannedHeading, std::strlen(UnplannedHeading));
+}
+
+}  // namespace
+
+void startupLoad(App& a) {
+    readWorkDir(a);
+    plat::setCurrentDir(a.workDir);
+    loadStartSheet(a);
+    loadInventory(a);
+    takeStartDate(a);
+    a.monthStatsPath = monthStatsFileName(a.workDir, a.todayYear, a.todayMonth);
+    beginMonthStatsRead(a);
+}
+
+bool createMainWindowSequence(App& a) {
+    if (!plat::createMainWindow(MainTitle, 60, 0, WindowWidth, WindowHeight)) return false;
+    plat::setDispatcher([&a](const plat::Event& e) { return dispatch(a, e); });
+    createWindowOutline();
+    createPageSurfaces(a);
+    std::uint32_t n = countStart();
+    if (n % 5 == 0) a.update.updateCheckDue = true;
+    if (n % 28 == 0) donationPrompt(a);
+    loadSettings(a);
+    loadSkinsAndFonts(a);
+    setUpWindowButtons(a);
+    loadOtherPictures(a);
+    logStartupLines(a);
+    loadTodoView(a);
+    drawSheetLines(a, 0, 0);
+    drawInventoryLines(a);
+    refreshBadPomsIndicator(a, 0);
+    drawHeadings(a);
+    writeHeadingRow(a);
+    finishMonthStatsRead(a);
+    selectLine(a, a.view.currentLine);
+    logOsLines(a);
+    a.windowCreated = true;
+    return true;
+}
+
+int runProgram(App& a) {
+    startupLoad(a);
+    if (!createMainWindowSequence(a)) return 0;
+    plat::showMainWindow();
+    return plat::runMessageLoop();
+}
+
+void shutdownSequence(App& a) {
+    if (a.destroyed) return;
+    a.destroyed = true;
+    if (a.timer.everCreated) plat::killTimer(TimerCountdown);
+    a.timer.running = false;
+    closeTimerWindow(a);
+    plat::stopSound();
+    saveSettings(a);
+    joinVersionCheck(a);
+    promptSaveChanges(a);
+    saveMonthStats(a);
+    plat::closeNoticeWindow();
+    plat::destroyMainWindow();
+    plat::postQuit(0);
+}
+
+namespace {
+bool pomodoroBlocksExit(App& a, int icon) {
+    if (!(a.timer.running && a.timer.inPomodoro)) return false;
+    plat::messageBox({"A Pomodoro is still active.\nStop it before exiting.", MainTitle, icon});
+    return true;
+}
+}  // namespace
+
+void onClose(App& a) {
+    if (!pomodoroBlocksExit(a, plat::MbIconWarning)) shutdownSequence(a);
+}
+
+void onExit(App& a) {
+    if (!pomodoroBlocksExit(a, plat::MbIconInformation)) shutdownSequence(a);
+}
+
+void onSize(App&, int kind, int cx, int cy) {
+    if (kind == plat::SizeMaximized) {
+        plat::restoreWindow();
+        plat::resizeClient(MaxClientWidth, MaxClientHeight);
+    } else if (kind == plat::SizeRestored) {
+        if (cx > MaxClientWidth) plat::resizeClient(MaxClientWidth, cy);
+        else if (cy > MaxClientHeight) plat::resizeClient(cx, MaxClientHeight);
+    }
+}
+
+void onSetFocus(App& a) {
+    a.hasFocus = true;
+    invalidateAll(a);
+    plat::createCaret(6, 18);
+    plat::setCaretPos(a.view.caretX, a.view.caretY);
+    if (a.view.editingEnabled) plat::showCaret();
+    drawLineMarker(a, 1);
+}
+
+void onKillFocus(App& a) {
+    a.hasFocus = false;
+    invalidateAll(a);
+    plat::hideCaret();
+    plat::destroyCaret();
+    drawLineMarker(a, 0);
+}
+
+void onLButtonDown(App& a, int x, int y) {
+    if (y < 25) {
+        if (x >= 560 || x <= 50) trackWindowButton(a, x, y, 1);
+        else plat::startWindowDrag();
+        return;
+    }
+    trackWindowButton(a, x, y, 1);
+    if (a.view.editingEnabled) placeCaretByLeftClick(a, x, y);
+}

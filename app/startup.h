@@ -1,0 +1,19 @@
+// Start-up, window creation, shutdown and the window's own events.
+#pragma once
+
+struct App;
+
+// The entry routine: returns the process's exit code.
+int runProgram(App& a);
+// Start-up steps before the window exists (working directory, data files).
+void startupLoad(App& a);
+// The creation sequence of the main window; false when the window can't be made.
+bool createMainWindowSequence(App& a);
+// The shutdown sequence (window destroyed).
+void shutdownSequence(App& a);
+void onClose(App& a);
+void onExit(App& a);
+void onSize(App& a, int kind, int cx, int cy);
+void onSetFocus(App& a);
+void onKillFocus(App& a);
+void onLButtonDown(App& a, int x, int y);

@@ -1,0 +1,24 @@
+// Score marks on To-do lines, the day's tally and today's month record.
+#pragma once
+#include <string>
+
+struct App;
+
+// The one way a mark enters a line's cells; 0 when added, -1 when refused.
+int addScore(App& a, int line, unsigned char mark, int checkDate);
+void addPomodoroMark(App& a);                 // Ctrl+T, button, command 1103
+void addInternalInterruption(App& a);         // Ctrl+I, button
+void addInterruptionOnCurrentLine(App& a);    // command 1105
+void addExternalInterruption(App& a);         // Ctrl+E, button, command 1131
+void markTaskDone(App& a);                    // button, command 1112
+void cancelLastScore(App& a);                 // command 1109
+void clearAllScores(App& a);                  // command 1108
+void clearTaskText(App& a);                   // command 1104
+bool isTodaysSheet(App& a);
+bool endsBeforeMidnight(App& a);
+void refreshBadPomsIndicator(App& a, int invalidate);
+void drawDoneStrike(App& a, int line);
+void redrawLineText(App& a, int line);
+// Copies the DayTally into today's month record (when the open sheet is today's).
+void copyTallyToMonth(App& a);
+int badPomsPercent(const App& a);

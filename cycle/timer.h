@@ -1,0 +1,17 @@
+// The Pomodoro countdown with its breaks, and the floating timer window.
+#pragma once
+#include <string>
+
+struct App;
+
+void startTimer(App& a);   // command 1100
+void stopTimer(App& a);    // command 1110
+void toggleTimer(App& a);  // the stopwatch button
+void timerTick(App& a);    // timer 400
+void showTime(App& a, int minutes, int phase);
+
+void openTimerWindow(App& a);
+void closeTimerWindow(App& a);
+void onTimerWindowKey(App& a, int vk);
+void onTimerWindowClosed(App& a, int x, int y);
+std::string timerWindowTip(App& a);

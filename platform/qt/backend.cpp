@@ -1,0 +1,72 @@
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
+
+#include "platform/events.h"
+#include "platform/qt/fonts_qt.h"
+#include "platform/qt/qt_state.h"
+#include "platform/services.h"
+
+namespace plat::qt {
+
+BackendState& backend() {
+    static BackendState state;
+    return state;
+}
+
+std::string dispatch(const Event& e) {
+    auto& b = backend();
+    if (!b.dispatcher) return {};
+    return b.dispatcher(e);
+}
+
+}  // namespace plat::qt
+
+namespace plat {
+using qt::backend;
+
+bool initBackend(int argc, char** argv) {
+    auto& b = backend();
+    if (b.app) return true;
+    static int sArgc = 1;
+    static char* sArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("klemmora"), nullptr};
+    b.app = new QApplication(sArgc, sArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    qt::installFontSubstitutes();
+    return true;
+}
+
+void setDispatcher(Dispatcher d) { backend().dispatcher = std::move(d); }
+
+int runMessageLoop() {
+    auto& b = backend();
+    if (b.quitPosted) return b.quitCode;
+    return QApplication::exec();
+}
+
+void postQuit(int code) {
+    auto& b = backend();
+    b.quitPosted = true;
+    b.quitCode = code;
+    if (b.app) QMetaObject::invokeMethod(b.app, [code] { QApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+bool quitPosted() { return backend().quitPosted; }
+
+void processEvents() { QApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+bool isUiThread() {
+    auto* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void runOnUiThread(const std::function<void()>& fn) {
+    auto* app = QCoreApplication::instance();
+    if (!app || isUiThread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+}
+
+}  // namespace plat

@@ -1,0 +1,49 @@
+// The Qt backend's own state: one record for the whole backend.
+#pragma once
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <map>
+#include <memory>
+
+#include "platform/events.h"
+#include "platform/modal.h"
+#include "platform/surface.h"
+
+class QApplication;
+class QWidget;
+class QTimer;
+class QPainter;
+class MainWidget;
+class TimerWidget;
+class NoticeWidget;
+class CaretWidget;
+class QSoundEffect;
+
+namespace plat::qt {
+
+struct BackendState {
+    QApplication* app = nullptr;
+    Dispatcher dispatcher;
+    QPointer<MainWidget> main;
+    QPointer<TimerWidget> timerWindow;
+    QPointer<NoticeWidget> notice;
+    QPointer<CaretWidget> caret;
+    std::map<int, QTimer*> timers;
+    QPainter* paintPainter = nullptr;  // set while the main window paints
+    QRect paintRect;
+    const ScriptedUser* scripted = nullptr;
+    int quitCode = 0;
+    bool quitPosted = false;
+    QString title;
+};
+
+BackendState& backend();
+std::string dispatch(const Event& e);
+QString toQString(const std::string& cp1252);
+std::string fromQString(const QString& s);
+// The shipped picture with a resource number, or a null image.
+QImage picture(int id);
+const QImage& surfaceImage(const plat::Surface* s);
+
+}  // namespace plat::qt

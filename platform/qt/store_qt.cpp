@@ -1,0 +1,89 @@
+// The settings store on QSettings (an INI file in the user's configuration
+// folder on this platform). Values of the main key are top-level keys, those
+// of the "settings" subkey live in the [settings] group.
+#include <QSettings>
+#include <memory>
+
+#include "platform/store.h"
+
+namespace plat {
+
+namespace {
+
+std::unique_ptr<QSettings>& holder() {
+    static std::unique_ptr<QSettings> s;
+    return s;
+}
+
+QSettings& settings() {
+    auto& s = holder();
+    if (!s) s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Klemmora", "klemmora");
+    return *s;
+}
+
+bool usable(QSettings& s) { return s.status() != QSettings::AccessError; }
+
+}  // namespace
+
+bool storeKeyExists(const std::string& key) {
+    QSettings& s = settings();
+    if (!usable(s)) return false;
+    if (key.empty()) return !s.allKeys().isEmpty();
+    return s.childGroups().contains(QString::fromStdString(key));
+}
+
+bool storeCreateKey(const std::string& key) {
+    QSettings& s = settings();
+    if (!usable(s) || !s.isWritable()) return false;
+    // An INI group exists once it holds a value; writers fill it right after.
+    (void)key;
+    return true;
+}
+
+StoreStatus storeReadString(const std::string& name, std::string& out) {
+    QSettings& s = settings();
+    if (!usable(s)) return StoreStatus::KeyMissing;
+    QVariant v = s.value(QString::fromStdString(name));
+    if (!v.isValid()) return StoreStatus::ValueMissing;
+    if (v.typeId() == QMetaType::QStringList) return StoreStatus::Unreadable;
+    out = v.toString().toStdString();
+    return StoreStatus::Ok;
+}
+
+StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out) {
+    QSettings& s = settings();
+    if (!usable(s)) return StoreStatus::KeyMissing;
+    QVariant v = s.value(QString::fromStdString(name));
+    if (!v.isValid()) return StoreStatus::ValueMissing;
+    QString text = v.toString().trimmed();
+    bool ok = false;
+    qlonglong n = text.toLongLong(&ok, 0);
+    if (!ok || n < INT32_MIN || n > UINT32_MAX) return StoreStatus::Unreadable;
+    out = static_cast<std::uint32_t>(n);
+    return StoreStatus::Ok;
+}
+
+bool storeWriteString(const std::string& name, const std::string& value) {
+    QSettings& s = settings();
+    if (!s.isWritable()) return false;
+    s.setValue(QString::fromStdString(name), QString::fromStdString(value));
+    return true;
+}
+
+bool storeWriteNumber(const std::string& name, std::uint32_t value) {
+    QSettings& s = settings();
+    if (!s.isWritable()) return false;
+    s.setValue(QString::fromStdString(name), static_cast<qulonglong>(value));
+    return true;
+}
+
+void storeSync() { settings().sync(); }
+
+void storeUseFolder(const std::string& folder) {
+    holder().reset();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder));
+}
+
+std::string storeLocation() { return settings().fileName().toStdString(); }
+
+}  // namespace plat

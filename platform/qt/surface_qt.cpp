@@ -1,0 +1,204 @@
+// Off-screen pictures on QImage, with GDI-like state: a selected font, pen,
+// text colour and current position per picture.
+#include <QFontMetrics>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <array>
+
+#include "platform/qt/fonts_qt.h"
+#include "platform/qt/qt_state.h"
+#include "platform/surface.h"
+
+namespace plat {
+
+struct Font {
+    QFont qfont;
+    int ascent = 0;
+    std::array<int, 256> widths{};
+    std::array<QChar, 256> chars{};
+};
+
+struct Pen {
+    QPen qpen;
+};
+
+struct Surface {
+    QImage img;
+    Font* font = nullptr;
+    Pen* pen = nullptr;
+    QColor textColour = Qt::black;
+    QPoint pos;
+};
+
+namespace {
+
+QChar cp1252Char(unsigned char c) {
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (c >= 0x80 && c < 0xA0) return QChar(high[c - 0x80]);
+    return QChar(c);
+}
+
+}  // namespace
+
+Surface* createSurface(int width, int height) {
+    auto* s = new Surface;
+    s->img = QImage(width, height, QImage::Format_RGB32);
+    s->img.fill(Qt::white);
+    return s;
+}
+
+void destroySurface(Surface* s) { delete s; }
+int surfaceWidth(const Surface* s) { return s ? s->img.width() : 0; }
+int surfaceHeight(const Surface* s) { return s ? s->img.height() : 0; }
+
+bool loadPicture(Surface* s, int pictureId) {
+    QImage pic = qt::picture(pictureId);
+    if (pic.isNull() || !s) return false;
+    QPainter p(&s->img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, pic);
+    return true;
+}
+
+Point pictureSize(int pictureId) {
+    QImageReader r(QString(":/pictures/%1.png").arg(pictureId));
+    QSize sz = r.size();
+    return {sz.width(), sz.height()};
+}
+
+void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
+    if (!dst || !src || w <= 0 || h <= 0) return;
+    QPainter p(&dst->img);
+    switch (rop) {
+        case Rop::Copy: p.setCompositionMode(QPainter::CompositionMode_Source); break;
+        case Rop::And: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+        case Rop::Or: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    }
+    p.drawImage(QPoint(dx, dy), src->img, QRect(sx, sy, w, h));
+}
+
+Font* createFont(const std::string& face, int height, int weight) {
+    auto* f = new Font;
+    QString family = qt::resolveFace(QString::fromLatin1(face.c_str()));
+    QFont probe(family);
+    probe.setPixelSize(100);
+    probe.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
+    QFontMetrics pm(probe);
+    // A height asks for the whole character cell, ascent plus descent, as
+    // the sheet's layout expects; Qt's pixel size is the em, so scale it.
+    int cell = pm.ascent() + pm.descent();
+    int pixel = cell > 0 ? qMax(1, (height * 100 + cell / 2) / cell) : height;
+    f->qfont = probe;
+    f->qfont.setPixelSize(pixel);
+    f->qfont.setKerning(false);
+    f->qfont.setStyleStrategy(QFont::PreferAntialias);
+    QFontMetrics fm(f->qfont);
+    f->ascent = fm.ascent();
+    for (int c = 0; c < 256; ++c) {
+        f->chars[c] = cp1252Char(static_cast<unsigned char>(c));
+        f->widths[c] = c < 32 ? fm.horizontalAdvance(QChar(' ')) : fm.horizontalAdvance(f->chars[c]);
+    }
+    return f;
+}
+
+void deleteFont(Font* f) { delete f; }
+void selectFont(Surface* s, Font* f) {
+    if (s) s->font = f;
+}
+Font* selectedFont(const Surface* s) { return s ? s->font : nullptr; }
+
+void setTextColor(Surface* s, Rgb c) {
+    if (s) s->textColour = QColor(c.r, c.g, c.b);
+}
+
+int charWidth(const Surface* s, unsigned char c) {
+    if (!s || !s->font) return 8;
+    return s->font->widths[c];
+}
+
+void textOut(Surface* s, int x, int y, const char* bytes, int count) {
+    if (!s || !s->font || count <= 0) return;
+    QPainter p(&s->img);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(s->font->qfont);
+    p.setPen(s->textColour);
+    int baseline = y + s->font->ascent;
+    for (int i = 0; i < count; ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        p.drawText(QPoint(x, baseline), QString(s->font->chars[c]));
+        x += s->font->widths[c];
+    }
+}
+
+Pen* createPen(PenStyle style, int width, Rgb colour) {
+    auto* p = new Pen;
+    p->qpen = QPen(QColor(colour.r, colour.g, colour.b));
+    p->qpen.setWidth(width);
+    p->qpen.setCapStyle(Qt::FlatCap);
+    if (style == PenStyle::Dot) p->qpen.setDashPattern({1.0, 2.0});
+    return p;
+}
+
+void selectPen(Surface* s, Pen* p) {
+    if (s) s->pen = p;
+}
+
+void moveTo(Surface* s, int x, int y) {
+    if (s) s->pos = QPoint(x, y);
+}
+
+void lineTo(Surface* s, int x, int y) {
+    if (!s) return;
+    QPoint to(x, y);
+    if (s->pen) {
+        QPainter p(&s->img);
+        p.setPen(s->pen->qpen);
+        int w = s->pen->qpen.width();
+        if (w <= 1) {
+            // Thin lines leave out their end point.
+            QPoint d = to - s->pos;
+            QPoint end = to - QPoint(d.x() > 0 ? 1 : d.x() < 0 ? -1 : 0, d.y() > 0 ? 1 : d.y() < 0 ? -1 : 0);
+            if (d != QPoint(0, 0)) p.drawLine(s->pos, end);
+        } else {
+            // Wide lines are centred on the path and cover it end to end.
+            if (s->pos.x() == to.x()) {
+                int top = qMin(s->pos.y(), to.y()), bottom = qMax(s->pos.y(), to.y());
+                p.fillRect(QRect(to.x() - w / 2, top, w, bottom - top), s->pen->qpen.color());
+            } else if (s->pos.y() == to.y()) {
+                int left = qMin(s->pos.x(), to.x()), right = qMax(s->pos.x(), to.x());
+                p.fillRect(QRect(left, to.y() - w / 2, right - left, w), s->pen->qpen.color());
+            } else {
+                p.drawLine(s->pos, to);
+            }
+        }
+    }
+    s->pos = to;
+}
+
+std::uint32_t pixelAt(const Surface* s, int x, int y) {
+    if (!s || !s->img.valid(x, y)) return 0;
+    return s->img.pixel(x, y) & 0xFFFFFFu;
+}
+
+bool savePng(const Surface* s, const std::string& path) {
+    return s && s->img.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace plat
+
+namespace plat::qt {
+
+QImage picture(int id) {
+    QImage img(QString(":/pictures/%1.png").arg(id));
+    if (img.isNull()) return img;
+    return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
+}
+
+const QImage& surfaceImage(const Surface* s) { return s->img; }
+
+}  // namespace plat::qt

@@ -1,0 +1,75 @@
+// The Qt widgets behind the main window, the caret, the floating timer
+// window and the notice window. They only translate events; the program's
+// dispatcher decides everything.
+#pragma once
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/surface.h"
+
+class MainWidget : public QWidget {
+    Q_OBJECT
+public:
+    MainWidget();
+    struct TipArea {
+        int id;
+        QRect rect;
+        QString text;
+    };
+    QList<TipArea> tips;
+    bool closing = false;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool focusNextPrevChild(bool) override { return false; }
+};
+
+class CaretWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit CaretWidget(QWidget* parent, int w, int h);
+    int hideCount = 1;  // 1 hidden, 0 shown; a new caret is hidden until shown
+    void updateVisibility();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QTimer blink;
+    bool phase = true;
+    QImage face;
+};
+
+class TimerWidget : public QWidget {
+    Q_OBJECT
+public:
+    TimerWidget(int size, const plat::Surface* face);
+    const plat::Surface* face;
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+public:
+    bool closingByProgram = false;
+};
+
+class NoticeWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoticeWidget(const QString& text);
+};

@@ -1,0 +1,533 @@
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/services.h"
+#include "platform/window.h"
+
+using plat::Event;
+using plat::EventKind;
+using plat::qt::backend;
+using plat::qt::dispatch;
+
+namespace {
+
+int virtualKey(int key) {
+    switch (key) {
+        case Qt::Key_Backspace: return plat::VkBack;
+        case Qt::Key_Tab: return plat::VkTab;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return plat::VkReturn;
+        case Qt::Key_Control: return plat::VkControl;
+        case Qt::Key_Escape: return plat::VkEscape;
+        case Qt::Key_End: return plat::VkEnd;
+        case Qt::Key_Home: return plat::VkHome;
+        case Qt::Key_Left: return plat::VkLeft;
+        case Qt::Key_Up: return plat::VkUp;
+        case Qt::Key_Right: return plat::VkRight;
+        case Qt::Key_Down: return plat::VkDown;
+        case Qt::Key_Delete: return plat::VkDelete;
+        case Qt::Key_Shift: return 16;
+        case Qt::Key_Alt: return 18;
+        case Qt::Key_Space: return 32;
+        default: break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return plat::VkF1 + (key - Qt::Key_F1);
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
+    return 0;
+}
+
+// The character codes a key press types, as the keyboard of the Windows
+// build would deliver them: control codes for Ctrl+letter, Enter, Tab,
+// Backspace and Esc, Windows-1252 bytes for text.
+std::string typedCodes(const QKeyEvent* e) {
+    int key = e->key();
+    bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char(key - Qt::Key_A + 1));
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return std::string(1, ctrl ? '\n' : '\r');
+        case Qt::Key_Backspace: return std::string(1, '\b');
+        case Qt::Key_Tab: return std::string(1, '\t');
+        case Qt::Key_Escape: return std::string(1, char(27));
+        default: break;
+    }
+    if (ctrl) return {};
+    return plat::utf8ToCp1252(e->text().toStdString());
+}
+
+void sendMouse(EventKind kind, QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    dispatch(Event{kind, 0, 0, p.x(), p.y()});
+}
+
+}  // namespace
+
+MainWidget::MainWidget() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+}
+
+bool MainWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(e);
+        for (const auto& t : tips) {
+            if (t.rect.contains(he->pos())) {
+                QToolTip::showText(he->globalPos(), t.text, this, t.rect);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+        keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void MainWidget::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    auto& b = backend();
+    b.paintPainter = &p;
+    b.paintRect = e->rect();
+    dispatch(Event{EventKind::Paint});
+    b.paintPainter = nullptr;
+}
+
+void MainWidget::keyPressEvent(QKeyEvent* e) {
+    int vk = virtualKey(e->key());
+    QPointer<MainWidget> self(this);
+    if (vk) dispatch(Event{EventKind::KeyDown, vk});
+    if (!self) return;
+    for (char c : typedCodes(e)) dispatch(Event{EventKind::Char, static_cast<unsigned char>(c)});
+}
+
+void MainWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (e->isAutoRepeat()) return;
+    int vk = virtualKey(e->key());
+    if (vk) dispatch(Event{EventKind::KeyUp, vk});
+}
+
+void MainWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonDown, e);
+    else if (e->button() == Qt::RightButton) sendMouse(EventKind::RButtonDown, e);
+}
+
+void MainWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonUp, e);
+    else if (e->button() == Qt::RightButton) sendMouse(EventKind::RButtonUp, e);
+}
+
+void MainWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonDblClk, e);
+}
+
+void MainWidget::focusInEvent(QFocusEvent*) { dispatch(Event{EventKind::SetFocus}); }
+void MainWidget::focusOutEvent(QFocusEvent*) { dispatch(Event{EventKind::KillFocus}); }
+
+void MainWidget::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (!closing) dispatch(Event{EventKind::Close});
+}
+
+void MainWidget::resizeEvent(QResizeEvent* e) {
+    QSize s = e->size();
+    int kind = isMaximized() ? plat::SizeMaximized : isMinimized() ? plat::SizeMinimized : plat::SizeRestored;
+    dispatch(Event{EventKind::Size, kind, 0, s.width(), s.height()});
+}
+
+void MainWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && isMaximized())
+        dispatch(Event{EventKind::Size, plat::SizeMaximized, 0, width(), height()});
+    QWidget::changeEvent(e);
+}
+
+CaretWidget::CaretWidget(QWidget* parent, int w, int h) : QWidget(parent) {
+    resize(w, h);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    face = plat::qt::picture(101);
+    blink.setInterval(530);
+    connect(&blink, &QTimer::timeout, this, [this] {
+        phase = !phase;
+        update();
+    });
+    hide();
+}
+
+void CaretWidget::updateVisibility() {
+    bool show = hideCount == 0;
+    setVisible(show);
+    phase = true;
+    if (show) blink.start();
+    else blink.stop();
+    update();
+}
+
+void CaretWidget::paintEvent(QPaintEvent*) {
+    if (!phase) return;
+    QPainter p(this);
+    if (!face.isNull()) p.drawImage(0, 0, face);
+    else p.fillRect(rect(), QColor(70, 90, 120));
+}
+
+TimerWidget::TimerWidget(int size, const plat::Surface* f) : face(f) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::ClickFocus);
+    setFixedSize(size, size);
+}
+
+bool TimerWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(e);
+        std::string text = dispatch(Event{EventKind::TimerWindowTip});
+        QString tip = plat::qt::toQString(text);
+        tip.replace('\r', '\n').replace('\t', ' ');
+        QToolTip::showText(he->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TimerWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (face) p.drawImage(QPoint(0, 0), plat::qt::surfaceImage(face), QRect(0, 0, width(), height()));
+}
+
+void TimerWidget::keyPressEvent(QKeyEvent* e) {
+    int vk = virtualKey(e->key());
+    if (vk) dispatch(Event{EventKind::TimerWindowKey, vk});
+}
+
+void TimerWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+}
+
+void TimerWidget::closeEvent(QCloseEvent* e) {
+    if (!closingByProgram) {
+        QPoint p = pos();
+        dispatch(Event{EventKind::TimerWindowClosed, 0, 0, p.x(), p.y()});
+    }
+    e->accept();
+}
+
+NoticeWidget::NoticeWidget(const QString& text) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* label = new QLabel(text, this);
+    label->setAlignment(Qt::AlignCenter);
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(label);
+    setStyleSheet("NoticeWidget { background: #fffbe6; border: 1px solid #555; }");
+    setFixedSize(125, 68);
+}
+
+namespace plat {
+
+bool createMainWindow(const std::string& t, int x, int y, int width, int height) {
+    auto& b = backend();
+    if (!b.app) return false;
+    if (!b.main) b.main = new MainWidget;
+    b.main->setWindowTitle(qt::toQString(t));
+    b.title = qt::toQString(t);
+    b.main->setMaximumSize(width, height);
+    b.main->resize(width, height);
+    b.main->move(x, y);
+    QPixmap icon(":/icon/klemmora.png");
+    if (!icon.isNull()) b.main->setWindowIcon(icon);
+    return true;
+}
+
+void destroyMainWindow() {
+    auto& b = backend();
+    if (b.main) {
+        b.main->closing = true;
+        b.main->hide();
+        b.main->deleteLater();
+        b.main = nullptr;
+    }
+}
+
+bool mainWindowExists() { return backend().main != nullptr; }
+
+void showMainWindow() {
+    if (auto* w = backend().main.data()) {
+        w->show();
+        w->activateWindow();
+        w->setFocus();
+    }
+}
+
+void setWindowShape(int width, int height, int corner, const int* holeTops, int holeCount, int holeLeft,
+                    int holeSize) {
+    auto* w = backend().main.data();
+    if (!w) return;
+    QBitmap mask(width, height);
+    mask.fill(Qt::color0);
+    QPainter p(&mask);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    p.drawRoundedRect(QRect(0, 0, width, height), corner / 2.0, corner / 2.0);
+    p.setBrush(Qt::color0);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < holeCount; ++i) p.drawEllipse(QRect(holeLeft, holeTops[i], holeSize, holeSize));
+    p.end();
+    w->setMask(mask);
+}
+
+void setTitle(const std::string& t) {
+    auto& b = backend();
+    b.title = qt::toQString(t);
+    if (b.main) b.main->setWindowTitle(b.title);
+}
+
+std::string title() { return qt::fromQString(backend().title); }
+
+void invalidate(const Rect& r) {
+    if (auto* w = backend().main.data()) w->update(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+}
+
+void paintFrom(const Surface* s, int width, int height) {
+    auto& b = backend();
+    if (!b.paintPainter || !s) return;
+    QRect r = b.paintRect.intersected(QRect(0, 0, width, height));
+    b.paintPainter->drawImage(r.topLeft(), qt::surfaceImage(s), r);
+}
+
+void minimizeWindow() {
+    if (auto* w = backend().main.data()) w->showMinimized();
+}
+
+void restoreWindow() {
+    if (auto* w = backend().main.data()) {
+        if (w->isMinimized() || w->isMaximized()) w->showNormal();
+    }
+}
+
+bool isMinimized() {
+    auto* w = backend().main.data();
+    return w && w->isMinimized();
+}
+
+Rect windowRect() {
+    auto* w = backend().main.data();
+    if (!w) return {};
+    QRect g = w->frameGeometry();
+    return {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+}
+
+void moveWindow(int x, int y, int width, int height) {
+    auto* w = backend().main.data();
+    if (!w) return;
+    QRect frame = w->frameGeometry(), client = w->geometry();
+    int extraW = frame.width() - client.width(), extraH = frame.height() - client.height();
+    w->move(x, y);
+    w->resize(qMax(1, width - extraW), qMax(1, height - extraH));
+}
+
+Point clientSize() {
+    auto* w = backend().main.data();
+    return w ? Point{w->width(), w->height()} : Point{};
+}
+
+void resizeClient(int width, int height) {
+    if (auto* w = backend().main.data()) w->resize(width, height);
+}
+
+void startWindowDrag() {
+    auto* w = backend().main.data();
+    if (w && w->windowHandle()) w->windowHandle()->startSystemMove();
+}
+
+void flashWindow() {
+    if (auto* w = backend().main.data()) QApplication::alert(w, 1000);
+}
+
+void setForegroundWindow() {
+    if (auto* w = backend().main.data()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void setCursor(Cursor c) {
+    if (auto* w = backend().main.data()) w->setCursor(c == Cursor::AppStarting ? Qt::BusyCursor : Qt::ArrowCursor);
+}
+
+Cursor cursor() {
+    auto* w = backend().main.data();
+    return w && w->cursor().shape() == Qt::BusyCursor ? Cursor::AppStarting : Cursor::Arrow;
+}
+
+Point clientToScreen(Point p) {
+    auto* w = backend().main.data();
+    if (!w) return p;
+    QPoint g = w->mapToGlobal(QPoint(p.x, p.y));
+    return {g.x(), g.y()};
+}
+
+Point screenSize() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {1024, 768};
+    QRect g = s->virtualGeometry();
+    return {g.width(), g.height()};
+}
+
+void createCaret(int width, int height) {
+    auto& b = backend();
+    if (!b.main) return;
+    delete b.caret.data();
+    b.caret = new CaretWidget(b.main, width, height);
+}
+
+void destroyCaret() {
+    auto& b = backend();
+    delete b.caret.data();
+    b.caret = nullptr;
+}
+
+void showCaret() {
+    if (auto* c = backend().caret.data()) {
+        c->hideCount = 0;
+        c->updateVisibility();
+    }
+}
+
+void hideCaret() {
+    if (auto* c = backend().caret.data()) {
+        c->hideCount = 1;
+        c->updateVisibility();
+    }
+}
+
+void setCaretPos(int x, int y) {
+    if (auto* c = backend().caret.data()) c->move(x, y);
+}
+
+bool caretVisible() {
+    auto* c = backend().caret.data();
+    return c && c->hideCount == 0;
+}
+
+Point caretPos() {
+    auto* c = backend().caret.data();
+    return c ? Point{c->x(), c->y()} : Point{-1, -1};
+}
+
+bool setTimer(int id, int ms) {
+    auto& b = backend();
+    if (!b.app) return false;
+    QTimer*& t = b.timers[id];
+    if (!t) {
+        t = new QTimer;
+        t->setTimerType(Qt::PreciseTimer);
+        QObject::connect(t, &QTimer::timeout, [id] { dispatch(Event{EventKind::Timer, id}); });
+    }
+    t->start(ms);
+    return true;
+}
+
+void killTimer(int id) {
+    auto& b = backend();
+    auto it = b.timers.find(id);
+    if (it != b.timers.end() && it->second) it->second->stop();
+}
+
+bool timerActive(int id) {
+    auto& b = backend();
+    auto it = b.timers.find(id);
+    return it != b.timers.end() && it->second && it->second->isActive();
+}
+
+bool addTooltip(int id, const Rect& r, const std::string& text) {
+    auto* w = backend().main.data();
+    if (!w) return false;
+    w->tips.push_back({id, QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)), qt::toQString(text)});
+    return true;
+}
+
+bool openTimerWindow(const TimerWindowSpec& spec) {
+    auto& b = backend();
+    if (!b.app) return false;
+    if (b.timerWindow) closeTimerWindow(nullptr);
+    auto* w = new TimerWidget(spec.size, spec.face);
+    w->move(spec.x, spec.y);
+    w->setWindowOpacity(spec.opacity / 255.0);
+    QBitmap mask(spec.size, spec.size);
+    mask.fill(Qt::color0);
+    QPainter p(&mask);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    p.drawRoundedRect(QRect(0, 0, spec.size, spec.size), spec.cornerEllipse / 2.0, spec.cornerEllipse / 2.0);
+    p.end();
+    w->setMask(mask);
+    w->setWindowTitle(qt::toQString(spec.title));
+    w->show();
+    b.timerWindow = w;
+    return true;
+}
+
+bool closeTimerWindow(Point* pos) {
+    auto& b = backend();
+    TimerWidget* w = b.timerWindow.data();
+    if (!w) return false;
+    if (pos) *pos = {w->x(), w->y()};
+    w->closingByProgram = true;
+    w->close();
+    b.timerWindow = nullptr;
+    return true;
+}
+
+bool timerWindowOpen() { return backend().timerWindow != nullptr; }
+
+void invalidateTimerWindow() {
+    if (auto* w = backend().timerWindow.data()) w->update();
+}
+
+std::string timerWindowTitle() {
+    auto* w = backend().timerWindow.data();
+    return w ? qt::fromQString(w->windowTitle()) : std::string();
+}
+
+bool openNoticeWindow(const std::string& text, int opacity) {
+    auto& b = backend();
+    if (!b.app) return false;
+    if (b.notice) b.notice->close();
+    auto* w = new NoticeWidget(qt::toQString(text));
+    w->setWindowOpacity(opacity / 255.0);
+    if (b.main) {
+        QPoint g = b.main->mapToGlobal(QPoint(0, 0));
+        w->move(g.x() + 225, g.y() + 98);
+    }
+    w->show();
+    b.notice = w;
+    return true;
+}
+
+void closeNoticeWindow() {
+    auto& b = backend();
+    if (b.notice) b.notice->close();
+    b.notice = nullptr;
+}
+
+bool noticeWindowOpen() { return backend().notice != nullptr; }
+
+}  // namespace plat

@@ -1,0 +1,53 @@
+// Small services: clock, sound, browser, clipboard, HTTP, operating system
+// facts and running work on the UI thread.
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/types.h"
+
+namespace plat {
+
+LocalTime localTime();
+// Tests set the clock; nullopt gives the real one back.
+void setClockOverride(std::optional<LocalTime> t);
+
+void playSoundLoop(const std::string& path);
+void playSoundOnce(const std::string& path);
+void stopSound();
+std::string soundPlaying();  // path of the sound started last and not stopped, for checks
+
+void openUrl(const std::string& url);
+// The scripted user sees opened addresses instead of a browser.
+void setUrlSink(std::function<void(const std::string&)> sink);
+
+// The clipboard holds Windows-1252 text at the program's side.
+bool clipboardSetText(const std::string& cp1252);
+bool clipboardGetText(std::string& cp1252);
+// Unicode text <-> Windows-1252; characters without a byte are dropped.
+std::string utf8ToCp1252(const std::string& utf8);
+std::string cp1252ToUtf8(const std::string& bytes);
+
+struct HttpReply {
+    bool opened = false;  // a connection and a reply were had
+    bool readOk = false;
+    std::string body;     // at most maxBytes
+};
+// Blocking GET, to be called from a worker thread; ends within timeoutMs.
+HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes,
+                  int timeoutMs);
+
+struct OsInfo {
+    bool ok = false;
+    std::string name;     // kernel name
+    std::string release;  // kernel release
+    std::string version;  // kernel version text
+};
+OsInfo osInfo();
+
+bool isUiThread();
+// Runs fn on the UI thread and, from another thread, waits until it is done.
+void runOnUiThread(const std::function<void()>& fn);
+
+}  // namespace plat

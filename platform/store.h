@@ -1,0 +1,24 @@
+// The settings store of the user ("the registry"): a main key with values
+// and a "settings" subkey. Names are addressed as "value" or "settings/value".
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+enum class StoreStatus { Ok, KeyMissing, ValueMissing, Unreadable };
+
+// Key existence: "" is the main key, "settings" the subkey.
+bool storeKeyExists(const std::string& key);
+bool storeCreateKey(const std::string& key);
+StoreStatus storeReadString(const std::string& name, std::string& out);
+StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out);
+bool storeWriteString(const std::string& name, const std::string& value);
+bool storeWriteNumber(const std::string& name, std::uint32_t value);
+void storeSync();
+// Opens the store anew inside the given folder (tests give each run its own).
+void storeUseFolder(const std::string& folder);
+// Where the store lives (a file path on this platform), for messages and docs.
+std::string storeLocation();
+
+}  // namespace plat

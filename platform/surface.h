@@ -1,0 +1,56 @@
+// Off-screen pictures with the few drawing operations the pages need:
+// copy / AND / OR blits, byte-wise text output, character widths and pens.
+#pragma once
+#include <string>
+
+#include "platform/types.h"
+
+namespace plat {
+
+struct Surface;  // an off-screen picture with a selected font, pen and text colour
+struct Font;
+struct Pen;
+
+enum class Rop { Copy, And, Or };
+enum class PenStyle { Solid, Dot };
+
+Surface* createSurface(int width, int height);
+void destroySurface(Surface* s);
+int surfaceWidth(const Surface* s);
+int surfaceHeight(const Surface* s);
+
+// Draws the shipped picture with the given resource number at (0, 0).
+// Returns false when the picture does not exist (the surface is left as it was).
+bool loadPicture(Surface* s, int pictureId);
+Point pictureSize(int pictureId);
+
+void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy,
+          Rop rop);
+
+// Fonts are made from a face name (Windows face names are mapped to
+// installed look-alikes), a cell height in pixels and a weight (400, 700).
+Font* createFont(const std::string& face, int height, int weight);
+void deleteFont(Font* f);
+void selectFont(Surface* s, Font* f);
+Font* selectedFont(const Surface* s);
+
+void setTextColor(Surface* s, Rgb c);
+
+// Advance width of one Windows-1252 byte in the surface's selected font.
+int charWidth(const Surface* s, unsigned char c);
+// Draws bytes (Windows-1252) with the top-left of the first cell at (x, y),
+// each byte at the previous one's x plus its advance width; no background.
+void textOut(Surface* s, int x, int y, const char* bytes, int count);
+
+Pen* createPen(PenStyle style, int width, Rgb colour);
+void selectPen(Surface* s, Pen* p);
+void moveTo(Surface* s, int x, int y);
+// Draws from the current position to (x, y), excluding the end point, and
+// makes (x, y) the current position.
+void lineTo(Surface* s, int x, int y);
+
+// Reads one pixel (for tests and checks); packed 0xRRGGBB.
+std::uint32_t pixelAt(const Surface* s, int x, int y);
+bool savePng(const Surface* s, const std::string& path);
+
+}  // namespace plat

@@ -1,0 +1,81 @@
+// Services of the main window, the floating timer window and the notice
+// window, plus window timers. Events come back through the dispatcher
+// registered with runMessageLoop (platform/events.h).
+#pragma once
+#include <string>
+
+#include "platform/surface.h"
+#include "platform/types.h"
+
+namespace plat {
+
+enum class Cursor { Arrow, AppStarting };
+
+// Main window. Its client area is 670 x 865; the outline is cut to a rounded
+// sheet with holes by setWindowShape.
+bool createMainWindow(const std::string& title, int x, int y, int width, int height);
+void destroyMainWindow();
+bool mainWindowExists();
+void showMainWindow();
+void setWindowShape(int width, int height, int cornerEllipse, const int* holeTops, int holeCount,
+                    int holeLeft, int holeSize);
+void setTitle(const std::string& title);
+std::string title();
+void invalidate(const Rect& r);
+// Paint handler helper: copies the top-left width x height of the surface to the window.
+void paintFrom(const Surface* s, int width, int height);
+void minimizeWindow();
+void restoreWindow();
+bool isMinimized();
+Rect windowRect();
+void moveWindow(int x, int y, int width, int height);
+Point clientSize();
+// Gives the client area a new size, keeping the window's top-left corner.
+void resizeClient(int width, int height);
+void startWindowDrag();  // the platform moves the window with the mouse
+void flashWindow();
+void setForegroundWindow();
+void setCursor(Cursor c);
+Cursor cursor();
+Point clientToScreen(Point p);
+Point screenSize();
+
+// The text caret: a bitmap-shaped bar.
+void createCaret(int width, int height);
+void destroyCaret();
+void showCaret();
+void hideCaret();
+void setCaretPos(int x, int y);
+bool caretVisible();
+Point caretPos();
+
+// Window timers deliver Timer events with the id to the dispatcher.
+bool setTimer(int id, int milliseconds);
+void killTimer(int id);
+bool timerActive(int id);
+
+// Tooltips of rectangles of the main window.
+bool addTooltip(int id, const Rect& r, const std::string& text);
+
+// Floating timer window: frameless, always on top, translucent, rounded,
+// dragged by its body. It paints the given surface's top-left 56 x 56.
+struct TimerWindowSpec {
+    int x = 0, y = 0, size = 56;
+    int opacity = 191;        // of 255
+    int cornerEllipse = 15;
+    std::string title;
+    const Surface* face = nullptr;
+};
+bool openTimerWindow(const TimerWindowSpec& spec);
+// Closes it (when open) and returns its last top-left corner in *pos.
+bool closeTimerWindow(Point* pos);
+bool timerWindowOpen();
+void invalidateTimerWindow();
+std::string timerWindowTitle();
+
+// The translucent notice window of the update check.
+bool openNoticeWindow(const std::string& text, int opacity);
+void closeNoticeWindow();
+bool noticeWindowOpen();
+
+}  // namespace plat

@@ -1,0 +1,271 @@
+// Drawing is retained and incremental: every change goes into the page
+// pictures, only the changed rectangle is invalidated, erasing copies from
+// the clean skin, and painting copies the shown picture to the window.
+#include "sheet/render.h"
+
+#include <cstring>
+#include <utility>
+
+#include "app/app.h"
+#include "app/buttons.h"
+#include "cycle/scores.h"
+#include "platform/window.h"
+#include "sheet/editor.h"
+
+namespace {
+
+constexpr int HoleTops[4] = {93, 289, 485, 681};
+
+bool isWhiteSkin(const std::string& skin) { return skin == "white"; }
+
+void eraseOn(App& a, int page, int x, int y, int w, int h) {
+    plat::blit(surf(a, page, FocusedPage), x, y, w, h, surf(a, page, FocusedSkin), x, y, plat::Rop::Copy);
+    plat::blit(surf(a, page, DimmedPage), x, y, w, h, surf(a, page, DimmedSkin), x, y, plat::Rop::Copy);
+}
+
+void makeFonts(App& a) {
+    const std::string& face = a.settings.font;
+    for (plat::Font** f : {&a.gfx.sheetFont, &a.gfx.smallFont, &a.gfx.tinyFont, &a.gfx.boldFont}) {
+        plat::deleteFont(*f);
+        *f = nullptr;
+    }
+    a.gfx.sheetFont = plat::createFont(face, 20, 400);
+    a.gfx.smallFont = plat::createFont(face, 17, 400);
+    a.gfx.tinyFont = plat::createFont(face, 12, 400);
+    a.gfx.boldFont = plat::createFont(face, 20, 700);
+}
+
+// Draws one sheet's lines from their data and recomputes each line's length
+// and caret column from its text.
+void drawLinesOn(App& a, int page, SheetLines& s) {
+    plat::Surface* focused = surf(a, page, FocusedPage);
+    plat::Surface* dimmed = surf(a, page, DimmedPage);
+    for (int i = 0; i < LineCount; ++i) {
+        int n = textLength(s.lineText[i]);
+        plat::textOut(focused, TextLeft, rowY(i), s.lineText[i], n);
+        plat::textOut(dimmed, TextLeft, rowY(i), s.lineText[i], n);
+        s.caretColumn[i] += n;
+        if (s.caretColumn[i] > s.lineLength[i]) s.lineLength[i] = s.caretColumn[i];
+    }
+}
+
+}  // namespace
+
+plat::Surface* surf(App& a, int page, SurfaceRole role) { return a.gfx.page[page][role]; }
+
+void invalidateRect(App&, int left, int top, int right, int bottom) {
+    plat::invalidate({left, top, right, bottom});
+}
+
+void invalidateAll(App& a) { invalidateRect(a, 0, 0, WindowWidth, WindowHeight); }
+
+void createWindowOutline() { plat::setWindowShape(WindowWidth, WindowHeight, 5, HoleTops, 4, 10, 20); }
+
+void createPageSurfaces(App& a) {
+    for (auto& page : a.gfx.page)
+        for (auto& s : page) s = plat::createSurface(WindowWidth, SurfaceHeight);
+    for (int i = 0; i < 11; ++i) a.gfx.buttonFace[i] = plat::createSurface(22, 40);
+    a.gfx.markerStrip = plat::createSurface(7, 42);
+    a.gfx.badPomsBar = plat::createSurface(200, 5);
+    a.gfx.pens[PenRed4] = plat::createPen(plat::PenStyle::Solid, 4, {190, 20, 20});
+    a.gfx.pens[PenGrey1] = plat::createPen(plat::PenStyle::Solid, 1, {190, 190, 190});
+    a.gfx.pens[PenYellow7] = plat::createPen(plat::PenStyle::Solid, 7, {240, 240, 0});
+    a.gfx.pens[PenGreen2] = plat::createPen(plat::PenStyle::Solid, 2, {0, 100, 0});
+    a.gfx.pens[PenDotted] = plat::createPen(plat::PenStyle::Dot, 1, {90, 20, 20});
+    a.gfx.pens[PenSalmon4] = plat::createPen(plat::PenStyle::Solid, 4, {240, 130, 110});
+    a.gfx.pens[PenBlack1] = plat::createPen(plat::PenStyle::Solid, 1, {0, 0, 0});
+    for (SurfaceRole r : {FocusedPage, FocusedSkin, DimmedPage}) plat::selectPen(surf(a, 0, r), a.gfx.pens[PenGrey1]);
+    a.gfx.created = true;
+}
+
+void loadSkinsAndFonts(App& a) {
+    if (isWhiteSkin(a.settings.skin)) loadSkin(a, 0, 123, 124);
+    else loadSkin(a, 0, 107, 108);
+    loadSkin(a, 1, 121, 122);
+    loadSkin(a, 2, 119, 120);
+    plat::loadPicture(a.gfx.markerStrip, 115);
+    plat::loadPicture(a.gfx.badPomsBar, 118);
+    for (int p = 0; p < 3; ++p) {
+        plat::setTextColor(surf(a, p, FocusedPage), FocusedTextColour);
+        plat::setTextColor(surf(a, p, DimmedPage), DimmedTextColour);
+    }
+    makeFonts(a);
+    for (int p : {PageTodo, PageInventory}) selectFontBoth(a, p, a.gfx.sheetFont);
+}
+
+void loadOtherPictures(App& a) {
+    a.gfx.digitStrip = plat::createSurface(336, 56);
+    plat::loadPicture(a.gfx.digitStrip, 102);
+    a.gfx.timerFace = plat::createSurface(56, 56);
+    plat::loadPicture(a.gfx.timerFace, 102);
+    a.gfx.markPicture = plat::createSurface(140, 56);
+    plat::loadPicture(a.gfx.markPicture, 106);
+}
+
+void destroyPageGraphics(App& a) {
+    auto& g = a.gfx;
+    for (auto& page : g.page)
+        for (auto& s : page) plat::destroySurface(std::exchange(s, nullptr));
+    for (auto& s : g.buttonFace) plat::destroySurface(std::exchange(s, nullptr));
+    for (plat::Surface** s : {&g.markerStrip, &g.badPomsBar, &g.digitStrip, &g.timerFace, &g.markPicture})
+        plat::destroySurface(std::exchange(*s, nullptr));
+    for (plat::Font** f : {&g.sheetFont, &g.smallFont, &g.tinyFont, &g.boldFont}) plat::deleteFont(std::exchange(*f, nullptr));
+    g.created = false;
+}
+
+void restoreRect(App& a, int x, int y, int w, int h) {
+    eraseOn(a, a.view.currentPage, x, y, w, h);
+    invalidateRect(a, x, y, x + w, y + h);
+}
+
+void restoreRectOn(App& a, int page, int x, int y, int w, int h) {
+    eraseOn(a, page, x, y, w, h);
+    if (page == a.view.currentPage) invalidateRect(a, x, y, x + w, y + h);
+}
+
+void drawTextAt(App& a, const char* text, int x, int y, int page) {
+    plat::Surface* focused = surf(a, page, FocusedPage);
+    int n = static_cast<int>(std::strlen(text));
+    int width = 0;
+    for (int i = 0; i < n; ++i) width += plat::charWidth(focused, static_cast<unsigned char>(text[i]));
+    eraseOn(a, page, x, y, width, RowHeight);
+    plat::textOut(focused, x, y, text, n);
+    plat::textOut(surf(a, page, DimmedPage), x, y, text, n);
+    if (page == a.view.currentPage) invalidateRect(a, x, y, x + width, y + RowHeight);
+}
+
+void drawCharOn(App& a, int page, int x, int y, unsigned char c) {
+    char b = static_cast<char>(c);
+    plat::textOut(surf(a, page, FocusedPage), x, y, &b, 1);
+    plat::textOut(surf(a, page, DimmedPage), x, y, &b, 1);
+}
+
+void blitBoth(App& a, int page, int dx, int dy, int w, int h, const plat::Surface* src, int sx, int sy,
+              plat::Rop rop) {
+    plat::blit(surf(a, page, FocusedPage), dx, dy, w, h, src, sx, sy, rop);
+    plat::blit(surf(a, page, DimmedPage), dx, dy, w, h, src, sx, sy, rop);
+}
+
+void selectFontBoth(App& a, int page, plat::Font* f) {
+    plat::selectFont(surf(a, page, FocusedPage), f);
+    plat::selectFont(surf(a, page, DimmedPage), f);
+}
+
+void selectPenBoth(App& a, int page, plat::Pen* p) {
+    plat::selectPen(surf(a, page, FocusedPage), p);
+    plat::selectPen(surf(a, page, DimmedPage), p);
+}
+
+void lineBoth(App& a, int page, int x0, int y0, int x1, int y1) {
+    for (SurfaceRole r : {FocusedPage, DimmedPage}) {
+        plat::moveTo(surf(a, page, r), x0, y0);
+        plat::lineTo(surf(a, page, r), x1, y1);
+    }
+}
+
+int widthOf(App& a, unsigned char c) { return plat::charWidth(surf(a, a.view.currentPage, FocusedPage), c); }
+
+void drawSheetLines(App& a, int restoreFirst, int checkDate) {
+    if (restoreFirst) eraseOn(a, PageTodo, 60, 52, 610, 813);
+    selectFontBoth(a, PageTodo, a.gfx.sheetFont);
+    drawLinesOn(a, PageTodo, a.todo.lines);
+    for (int j = 0; j < LineCount; ++j)
+        for (int k = 0; k < CellCount; ++k)
+            if (a.todo.storedScoreCells[j][k] != 0) addScore(a, j, a.todo.storedScoreCells[j][k], checkDate);
+    refreshBadPomsIndicator(a, restoreFirst);
+    a.view.caretX = TextLeft;
+    a.view.caretY = RowTop;
+    a.todo.lines.caretColumn[0] = 0;
+    if (restoreFirst) selectLine(a, 0);
+    else a.view.currentLine = 0;
+    plat::setCaretPos(TextLeft, RowTop);
+}
+
+void drawInventoryLines(App& a) {
+    selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+    drawLinesOn(a, PageInventory, a.inv.lines);
+    a.view.caretX = TextLeft;
+    a.view.caretY = RowTop;
+    a.inv.lines.caretColumn[0] = 0;
+    a.view.currentLine = 0;
+    plat::setCaretPos(TextLeft, RowTop);
+}
+
+void drawLineMarker(App& a, int on) {
+    if (a.view.currentPage != PageTodo || !a.view.editingEnabled) return;
+    int y = 55 + RowHeight * a.view.currentLine;
+    if (on) {
+        blitBoth(a, PageTodo, 30, y, 28, 28, a.gfx.markPicture, 0, 28, plat::Rop::And);
+        blitBoth(a, PageTodo, 30, y, 28, 28, a.gfx.markPicture, 0, 0, plat::Rop::Or);
+    } else {
+        restoreRect(a, 30, y, 28, 28);
+    }
+    invalidateRect(a, 30, y, 58, y + 28);
+}
+
+void drawHeadings(App& a) {
+    eraseOn(a, PageTodo, 220, 5, 230, 31);
+    selectFontBoth(a, PageTodo, a.gfx.smallFont);
+    drawTextAt(a, a.sheetFileTitle.c_str(), 220, 5, PageTodo);
+    selectFontBoth(a, PageTodo, a.gfx.boldFont);
+    selectFontBoth(a, PageInventory, a.gfx.boldFont);
+    drawTextAt(a, "   --- To Do Today ---", 60, 4, PageTodo);
+    drawTextAt(a, UnplannedHeading, 60, 432, PageTodo);
+    drawTextAt(a, "   --- Activity Inventory ---", 60, 4, PageInventory);
+    selectFontBoth(a, PageTodo, a.gfx.sheetFont);
+    selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+}
+
+void drawFileTitle(App& a, const std::string& title) {
+    if (title.empty()) return;
+    eraseOn(a, PageTodo, 220, 5, 230, 31);
+    if (a.view.currentPage == PageTodo) invalidateRect(a, 220, 5, 450, 36);
+    selectFontBoth(a, PageTodo, a.gfx.smallFont);
+    drawTextAt(a, title.c_str(), 220, 5, PageTodo);
+    selectFontBoth(a, PageTodo, a.gfx.sheetFont);
+}
+
+void paintButtonFaces(App& a, int page) {
+    for (int i = 0; i < 11; ++i) {
+        const auto& r = WindowButtons[i].rect;
+        for (int role = 0; role < 4; ++role)
+            plat::blit(a.gfx.page[page][role], r.left, r.top, r.right - r.left, r.bottom - r.top, a.gfx.buttonFace[i],
+                       0, 0, plat::Rop::Copy);
+    }
+}
+
+void loadSkin(App& a, int page, int bright, int dim) {
+    plat::loadPicture(surf(a, page, FocusedPage), bright);
+    plat::blit(surf(a, page, FocusedSkin), 0, 0, WindowWidth, SurfaceHeight, surf(a, page, FocusedPage), 0, 0,
+               plat::Rop::Copy);
+    plat::loadPicture(surf(a, page, DimmedPage), dim);
+    plat::blit(surf(a, page, DimmedSkin), 0, 0, WindowWidth, SurfaceHeight, surf(a, page, DimmedPage), 0, 0,
+               plat::Rop::Copy);
+    paintButtonFaces(a, page);
+}
+
+void applySkinAndFont(App& a, const std::string& skin) {
+    if (isWhiteSkin(skin)) loadSkin(a, 0, 123, 124);
+    else loadSkin(a, 0, 107, 108);
+    makeFonts(a);
+    selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+    // Keep the marks and the tally: the redraw replays the marks, which
+    // would count them a second time.
+    std::memcpy(a.todo.storedScoreCells, a.todo.scores.cell, sizeof a.todo.storedScoreCells);
+    DayTally kept = a.tally;
+    a.todo.scores = ScoreCells{};
+    a.tally = DayTally{};
+    for (int i = 0; i < LineCount; ++i) a.todo.lines.lineLength[i] = a.todo.lines.caretColumn[i] = 0;
+    drawSheetLines(a, 0, 0);
+    drawHeadings(a);
+    a.tally = kept;
+    refreshBadPomsIndicator(a, 0);
+    selectFontBoth(a, PageTodo, a.gfx.sheetFont);
+    selectLine(a, 0);
+    invalidateAll(a);
+}
+
+void paintWindow(App& a) {
+    if (!a.gfx.created) return;
+    plat::paintFrom(surf(a, a.view.currentPage, a.hasFocus ? FocusedPage : DimmedPage), WindowWidth, WindowHeight);
+}

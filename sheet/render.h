@@ -1,0 +1,82 @@
+// Page pictures, skins, pens and fonts, and the shared drawing operations.
+// Every page has a bright picture shown with the focus and a dim one shown
+// without it; both receive every drawing, and erasing copies from clean skins.
+#pragma once
+#include <string>
+
+#include "platform/surface.h"
+
+struct App;
+
+constexpr int WindowWidth = 670;
+constexpr int WindowHeight = 865;
+// Only 670 x 865 is ever shown; the pictures keep a little more, because the
+// darkening of the About command reaches down to y 895.
+constexpr int SurfaceHeight = 900;
+
+enum SurfaceRole { FocusedPage = 0, FocusedSkin = 1, DimmedPage = 2, DimmedSkin = 3 };
+
+enum PenRole {
+    PenRed4 = 0,     // (190, 20, 20) width 4
+    PenGrey1 = 1,    // (190, 190, 190) width 1
+    PenYellow7 = 2,  // (240, 240, 0) width 7
+    PenGreen2 = 3,   // (0, 100, 0) width 2
+    PenDotted = 4,   // dotted (90, 20, 20)
+    PenSalmon4 = 5,  // (240, 130, 110) width 4
+    PenBlack1 = 6,   // strike-through of done tasks
+    PenCount = 7,
+};
+
+struct PageGraphics {
+    plat::Surface* page[3][4] = {};
+    plat::Pen* pens[PenCount] = {};
+    plat::Font* sheetFont = nullptr;  // 20/400, the text font of pages 0 and 1
+    plat::Font* smallFont = nullptr;  // 17/400
+    plat::Font* tinyFont = nullptr;   // 12/400
+    plat::Font* boldFont = nullptr;   // 20/700 headings, made when needed
+    plat::Surface* buttonFace[11] = {};
+    plat::Surface* markerStrip = nullptr;  // 115
+    plat::Surface* badPomsBar = nullptr;   // 118
+    plat::Surface* digitStrip = nullptr;   // 102
+    plat::Surface* timerFace = nullptr;    // 56 x 56, shown by the timer window
+    plat::Surface* markPicture = nullptr;  // 106
+    bool created = false;
+};
+
+constexpr plat::Rgb FocusedTextColour{17, 0, 0};
+constexpr plat::Rgb DimmedTextColour{17, 17, 17};
+
+void createWindowOutline();
+void createPageSurfaces(App& a);
+void loadSkinsAndFonts(App& a);
+void loadOtherPictures(App& a);
+void destroyPageGraphics(App& a);
+
+plat::Surface* surf(App& a, int page, SurfaceRole role);
+// Invalidates a rectangle (left, top, right, bottom) of the window when the page is shown.
+void invalidateRect(App& a, int left, int top, int right, int bottom);
+void invalidateAll(App& a);
+
+void restoreRect(App& a, int x, int y, int w, int h);
+void restoreRectOn(App& a, int page, int x, int y, int w, int h);
+void drawTextAt(App& a, const char* text, int x, int y, int page);
+// Draws one byte at (x, y) on both composed pictures of the page.
+void drawCharOn(App& a, int page, int x, int y, unsigned char c);
+// Blits a source rectangle onto both composed pictures of a page.
+void blitBoth(App& a, int page, int dx, int dy, int w, int h, const plat::Surface* src, int sx,
+              int sy, plat::Rop rop);
+// Selects a font onto both composed pictures of a page.
+void selectFontBoth(App& a, int page, plat::Font* f);
+void selectPenBoth(App& a, int page, plat::Pen* p);
+void lineBoth(App& a, int page, int x0, int y0, int x1, int y1);
+int widthOf(App& a, unsigned char c);  // in the font of the current page's focused picture
+
+void drawSheetLines(App& a, int restoreFirst, int checkDate);
+void drawInventoryLines(App& a);
+void drawLineMarker(App& a, int on);
+void drawHeadings(App& a);
+void drawFileTitle(App& a, const std::string& title);
+void loadSkin(App& a, int page, int bright, int dim);
+void applySkinAndFont(App& a, const std::string& skin);
+void paintWindow(App& a);
+void paintButtonFaces(App& a, int page);

@@ -1,0 +1,28 @@
+// The user's settings, their store and the Settings dialog.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct App;
+
+struct Settings {
+    bool playalarm = false;
+    bool playticking = false;
+    std::uint32_t pomtimerminutes = 25;
+    std::uint32_t breaktimerminutes = 0;
+    std::uint32_t tmrwndx = 0;
+    std::uint32_t tmrwndy = 0;
+    std::string skin = "classic";
+    std::string font = "Bradley Hand ITC";
+};
+
+constexpr int SettingTextMax = 31;  // characters kept of a skin or font name
+
+// Reads a value of the main key: 0, -96 (key missing), -95 (value unreadable
+// or longer than limit - 1 bytes).
+int readSetupValue(const std::string& name, std::string& out, std::size_t limit);
+std::uint32_t countStart();
+void loadSettings(App& a);
+void saveSettings(const App& a);
+// Command 1118.
+void runSettingsCommand(App& a);

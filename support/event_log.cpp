@@ -1,0 +1,87 @@
+#include "support/event_log.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
+#include "platform/files.h"
+#include "platform/modal.h"
+#include "platform/services.h"
+#include "support/help.h"
+
+namespace {
+
+std::string format(const char* fmt, auto... args) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+// Leading digits of a version text such as "6.1.0-18-amd64".
+void versionNumbers(const std::string& release, int& major, int& minor, int& build) {
+    major = minor = build = 0;
+    std::sscanf(release.c_str(), "%d.%d.%d", &major, &minor, &build);
+}
+
+}  // namespace
+
+void logEvent(App& a, const std::string& text) {
+    if (plat::isUiThread()) {
+        a.log.lines.push_back(text);
+        return;
+    }
+    plat::runOnUiThread([&a, &text] { a.log.lines.push_back(text); });
+}
+
+void logStartupLines(App& a) {
+    logEvent(a, ProductName);
+    logEvent(a, std::string("built on ") + __DATE__ + " " + __TIME__);
+    const auto& d = a.dateStamp;
+    logEvent(a, format(" ----   %d-%d-%d, ore %02d:%02d   ----", d.year, d.month, d.day, d.hour, d.minute));
+}
+
+void logOsLines(App& a) {
+    plat::OsInfo os = plat::osInfo();
+    if (!os.ok) {
+        logEvent(a, "NO Info su OS!");
+        return;
+    }
+    int major, minor, build;
+    versionNumbers(os.release, major, minor, build);
+    logEvent(a, os.name + format(" ver %d.%d - ", major, minor) + os.release);
+    logEvent(a, format("(Build %d) ", build));
+}
+
+void saveCheckUp(App& a) {
+    bool save = false;
+    plat::Dialog d;
+    d.templateName = "SalvaLogDlg";
+    d.texts[1000] = "";
+    d.onCommand = [&](plat::Dialog& dlg, int id) {
+        if (id == 1001) {
+            a.checkUpNote = dlg.texts[1000].substr(0, 60) + "\r\n";
+            save = true;
+        } else if (id == 1002) {
+            save = false;
+        } else {
+            return false;
+        }
+        dlg.result = id;
+        return true;
+    };
+    plat::runDialog(d);
+    if (!save) return;
+    a.dateStamp = plat::localTime();
+    const auto& t = a.dateStamp;
+    std::string name = format("%d%d%d_%02d%02d_%s%s.txt", t.year, t.month, t.day, t.hour, t.minute, ProductName,
+                              ProductVersion);
+    std::string content = a.checkUpNote + "--------------------------------\r\n\r\n";
+    for (const auto& line : a.log.lines) content += line + "\r\n";
+    if (!plat::writeFilePlain(a.workDir + "/" + name, content.data(), content.size())) {
+        plat::messageBox({"Error CreateFile!", "Error", plat::MbIconWarning});
+        return;
+    }
+    plat::messageBox({"Check-up results saved in " + name + "\n\nPlease send this file to " + supportAddress() +
+                          "\nThat will help us to fix new bugs.\n\nThank you.",
+                      "Log file saved", plat::MbOk});
+}

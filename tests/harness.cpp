@@ -1,0 +1,159 @@
+#include "tests/harness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/services.h"
+#include "platform/store.h"
+#include "platform/window.h"
+
+namespace fs = std::filesystem;
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void KlemmoraTest::SetUp() {
+    static bool backend = plat::initBackend(0, nullptr);
+    (void)backend;
+    char tmpl[] = "/tmp/klemmora-test-XXXXXX";
+    root = mkdtemp(tmpl);
+    work = root + "/work";
+    config = root + "/config";
+    fs::create_directories(work);
+    fs::create_directories(config);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    plat::storeUseFolder(config);
+    plat::setCurrentDir(work);
+    setClock(2026, 12, 13, 10, 0);
+
+    user.messageBox = [this](const plat::MessageBoxSpec& s) {
+        boxes.push_back(s);
+        if (answers.empty()) return int(plat::IdOk);
+        int r = answers.front();
+        answers.pop_front();
+        return r;
+    };
+    user.menu = [this](const plat::Menu& m, plat::Point) {
+        menus.push_back(m);
+        if (menuChoices.empty()) return 0;
+        int r = menuChoices.front();
+        menuChoices.pop_front();
+        return r;
+    };
+    user.dialog = [this](plat::Dialog& d) {
+        dialogsShown.push_back(d.templateName);
+        if (dialogScript) return dialogScript(d);
+        d.press(plat::IdCancel);
+        return d.result;
+    };
+    user.openFile = [this](const plat::OpenFileSpec& spec, std::string& p, std::string& title) {
+        fileDialogs.push_back(spec);
+        if (filesToOpen.empty() || filesToOpen.front().empty()) {
+            if (!filesToOpen.empty()) filesToOpen.pop_front();
+            return false;
+        }
+        p = filesToOpen.front();
+        filesToOpen.pop_front();
+        title = fs::path(p).filename().string();
+        return true;
+    };
+    plat::setScriptedUser(&user);
+    plat::setUrlSink([this](const std::string& u) { urlsOpened.push_back(u); });
+    app = std::make_unique<App>();
+}
+
+void KlemmoraTest::TearDown() {
+    for (int id : {400, 401, 402}) plat::killTimer(id);
+    app.reset();
+    plat::closeTimerWindow(nullptr);
+    plat::closeNoticeWindow();
+    plat::destroyMainWindow();
+    plat::processEvents();
+    plat::setScriptedUser(nullptr);
+    plat::setUrlSink(nullptr);
+    plat::setClockOverride(std::nullopt);
+    plat::setCurrentDir("/tmp");
+    std::error_code ec;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root, ec);
+}
+
+void KlemmoraTest::setClock(int year, int month, int day, int hour, int minute) {
+    plat::setClockOverride(plat::LocalTime{year, month, day, hour, minute, 0});
+}
+
+void KlemmoraTest::writeWorkDir() {
+    plat::storeWriteString("wkdir", work);
+    plat::storeSync();
+}
+
+void KlemmoraTest::makeWorkFolders() {
+    fs::create_directories(work + "/dailytask");
+    fs::create_directories(work + "/stats");
+}
+
+void KlemmoraTest::startProgram() {
+    writeWorkDir();
+    startupLoad(a());
+    ASSERT_TRUE(createMainWindowSequence(a()));
+    dispatch(a(), {plat::EventKind::SetFocus});
+}
+
+void KlemmoraTest::restartProgram() {
+    if (!a().destroyed) shutdownSequence(a());
+    for (int id : {400, 401, 402}) plat::killTimer(id);
+    app.reset();
+    plat::destroyMainWindow();
+    plat::processEvents();
+    app = std::make_unique<App>();
+    startProgram();
+}
+
+void KlemmoraTest::key(int vk) { sendKeyDown(a(), vk); }
+void KlemmoraTest::keyUp(int vk) { sendKeyUp(a(), vk); }
+void KlemmoraTest::chr(unsigned char c) { sendChar(a(), c); }
+void KlemmoraTest::type(const std::string& text) {
+    for (char c : text) chr(static_cast<unsigned char>(c));
+}
+void KlemmoraTest::command(int id) { sendCommand(a(), id); }
+void KlemmoraTest::lclick(int x, int y) {
+    dispatch(a(), {plat::EventKind::LButtonDown, 0, 0, x, y});
+    dispatch(a(), {plat::EventKind::LButtonUp, 0, 0, x, y});
+}
+void KlemmoraTest::rclick(int x, int y) { dispatch(a(), {plat::EventKind::RButtonUp, 0, 0, x, y}); }
+void KlemmoraTest::ctrl(char letter) {
+    key(plat::VkControl);
+    key(std::toupper(letter));
+    chr(static_cast<unsigned char>(std::toupper(letter) - 'A' + 1));
+    keyUp(plat::VkControl);
+}
+
+std::string KlemmoraTest::line(int row) const {
+    const char* t = app->view.edited->lineText[row];
+    return std::string(t, strnlen(t, LineBytes));
+}
+
+std::string KlemmoraTest::todoLine(int row) const {
+    const char* t = app->todo.lines.lineText[row];
+    return std::string(t, strnlen(t, LineBytes));
+}
