@@ -17,7 +17,7 @@ ensure_packages() {
 PROGRAM_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
-    fonts-liberation2 fonts-femkeklaver
+    fonts-liberation2 fonts-breip
 )
 # What the tests and tools need on top.
 TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev)

@@ -45,7 +45,7 @@ bool installTree(const QString& from, const QString& to) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QSettings store(QSettings::IniFormat, QSettings::UserScope, "Klemmora", "klemmora");
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
     QString work = store.value("wkdir").toString();
     if (work.isEmpty()) {
         work = defaultWorkDir();

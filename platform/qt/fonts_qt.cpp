@@ -10,7 +10,7 @@ namespace {
 // from the distribution's font packages stand in for them.
 const QHash<QString, QString>& substitutes() {
     static const QHash<QString, QString> map = {
-        {"bradley hand itc", "femkeklaver"},
+        {"bradley hand itc", "Breip"},
         {"arial", "Liberation Sans"},
         {"times new roman", "Liberation Serif"},
         {"trebuchet ms", "Liberation Sans"},

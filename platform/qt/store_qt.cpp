@@ -17,7 +17,7 @@ std::unique_ptr<QSettings>& holder() {
 
 QSettings& settings() {
     auto& s = holder();
-    if (!s) s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Klemmora", "klemmora");
+    if (!s) s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
     return *s;
 }
 
@@ -81,7 +81,7 @@ void storeSync() { settings().sync(); }
 
 void storeUseFolder(const std::string& folder) {
     holder().reset();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
 }
 
 std::string storeLocation() { return settings().fileName().toStdString(); }
