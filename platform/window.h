@@ -19,6 +19,8 @@ bool mainWindowExists();
 void showMainWindow();
 void setWindowShape(int width, int height, int cornerEllipse, const int* holeTops, int holeCount,
                     int holeLeft, int holeSize);
+// True when the window's outline covers the client point (checks and tests).
+bool windowShapeContains(int x, int y);
 void setTitle(const std::string& title);
 std::string title();
 void invalidate(const Rect& r);

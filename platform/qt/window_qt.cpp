@@ -293,6 +293,11 @@ void setWindowShape(int width, int height, int corner, const int* holeTops, int 
     w->setMask(mask);
 }
 
+bool windowShapeContains(int x, int y) {
+    auto* w = backend().main.data();
+    return w && (w->mask().isEmpty() || w->mask().contains(QPoint(x, y)));
+}
+
 void setTitle(const std::string& t) {
     auto& b = backend();
     b.title = qt::toQString(t);
