@@ -1,0 +1,193 @@
+// The settings store, the start counter and the Settings dialog.
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "platform/files.h"
+#include "platform/store.h"
+#include "storage/settings.h"
+#include "tests/harness.h"
+
+namespace {
+
+class SettingsTest : public KlemmoraTest {
+protected:
+    void SetUp() override {
+        KlemmoraTest::SetUp();
+        makeWorkFolders();
+    }
+    std::string stored(const char* name) {
+        std::string v;
+        return plat::storeReadString(name, v) == plat::StoreStatus::Ok ? v : "<missing>";
+    }
+    // Opens the Settings dialog and answers it with the given fields, then OK.
+    void answerDialog(const std::map<int, std::string>& texts, int button = plat::IdOk) {
+        dialogScript = [texts, button](plat::Dialog& d) {
+            for (const auto& [id, t] : texts) d.texts[id] = t;
+            d.press(button);
+            if (button == plat::IdOk && d.result != plat::IdOk) d.press(plat::IdCancel);  // a refused OK: the user gives up
+            return d.result;
+        };
+        command(CmdSettings);
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsTest, FirstStartWritesEveryDefault) {
+    startProgram();
+    EXPECT_EQ(stored("settings/playalarm"), "off");
+    EXPECT_EQ(stored("settings/playticking"), "off");
+    EXPECT_EQ(stored("settings/pomtimerminutes"), "25");
+    EXPECT_EQ(stored("settings/breaktimerminutes"), "0");
+    EXPECT_EQ(stored("settings/tmrwndx"), "0");
+    EXPECT_EQ(stored("settings/tmrwndy"), "0");
+    EXPECT_EQ(stored("settings/skin"), "classic");
+    EXPECT_EQ(stored("settings/font"), "Bradley Hand ITC");
+    EXPECT_EQ(a().settings.pomtimerminutes, 25u);
+    EXPECT_FALSE(a().settings.playalarm);
+}
+
+TEST_F(SettingsTest, MissingValuesAreWrittenBackOthersKept) {
+    plat::storeWriteString("settings/skin", "white");
+    plat::storeWriteString("settings/playalarm", "on");
+    plat::storeWriteString("settings/playticking", "On");
+    plat::storeWriteNumber("settings/pomtimerminutes", 30);
+    startProgram();
+    EXPECT_EQ(a().settings.skin, "white");
+    EXPECT_EQ(a().settings.font, "Bradley Hand ITC");
+    EXPECT_EQ(stored("settings/font"), "Bradley Hand ITC");
+    EXPECT_TRUE(a().settings.playalarm);
+    EXPECT_FALSE(a().settings.playticking) << "only the exact text on switches a sound on";
+    EXPECT_EQ(a().settings.pomtimerminutes, 30u);
+}
+
+TEST_F(SettingsTest, OddStoredValuesAreSurvived) {
+    plat::storeWriteString("settings/pomtimerminutes", "twenty");
+    plat::storeWriteString("settings/tmrwndx", "-100");
+    plat::storeWriteNumber("settings/tmrwndy", 4000000000u);
+    plat::storeWriteString("settings/skin", std::string(200, 's'));
+    plat::storeWriteString("settings/font", "");
+    startProgram();
+    EXPECT_EQ(a().settings.pomtimerminutes, 25u) << "a value that is no number reads as missing";
+    EXPECT_EQ(stored("settings/pomtimerminutes"), "25");
+    EXPECT_EQ(a().settings.tmrwndx, 0u) << "a negative position is beyond the screen";
+    EXPECT_EQ(a().settings.tmrwndy, 0u);
+    EXPECT_EQ(a().settings.skin, std::string(31, 's'));
+    EXPECT_EQ(a().settings.font, "");
+}
+
+TEST_F(SettingsTest, StartCounterCountsAndArmsTheChecks) {
+    startProgram();
+    EXPECT_EQ(stored("sgcn"), "1");
+    restartProgram();
+    restartProgram();
+    EXPECT_EQ(stored("sgcn"), "3");
+    plat::storeWriteNumber("sgcn", 4);
+    a().update.updateCheckDue = false;
+    app.reset();
+    app = std::make_unique<App>();
+    startProgram();
+    EXPECT_TRUE(a().update.updateCheckDue.load()) << "the 5th start arms the update check";
+}
+
+TEST_F(SettingsTest, DialogRanges) {
+    struct Case {
+        const char* pom;
+        const char* brk;
+        bool accepted;
+        const char* message;
+    } cases[] = {
+        {"20", "0", true, nullptr},
+        {"45", "19", true, nullptr},
+        {"19", "0", false, "Minutes for a Pomodoro\nmust be within [20:45]"},
+        {"46", "0", false, "Minutes for a Pomodoro\nmust be within [20:45]"},
+        {"abc", "0", false, "Minutes for a Pomodoro\nmust be within [20:45]"},
+        {"30", "20", false, "Minutes for Break-Time\nmust be less than 20"},
+        {"30", "", true, nullptr},
+    };
+    startProgram();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pom) + "/" + c.brk);
+        boxes.clear();
+        a().settings.pomtimerminutes = 25;
+        a().settings.breaktimerminutes = 5;
+        std::string field1006, field1009;
+        dialogScript = [&](plat::Dialog& d) {
+            d.texts[1006] = c.pom;
+            d.texts[1009] = c.brk;
+            bool closed = d.press(plat::IdOk);
+            field1006 = d.texts[1006];
+            field1009 = d.texts[1009];
+            if (!closed) d.press(plat::IdCancel);
+            return d.result;
+        };
+        command(CmdSettings);
+        if (c.accepted) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(a().settings.pomtimerminutes, std::stoul(c.pom));
+            EXPECT_EQ(a().settings.breaktimerminutes, std::string(c.brk).empty() ? 0u : std::stoul(c.brk));
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.message);
+            EXPECT_EQ(boxes[0].caption, "Value entered out of range");
+            EXPECT_EQ(boxes[0].flags & plat::MbIconMask, plat::MbIconWarning);
+            EXPECT_EQ(a().settings.breaktimerminutes, 5u) << "a refused OK keeps the break";
+            if (std::string(c.message).find("Pomodoro") != std::string::npos) EXPECT_EQ(field1006, "25");
+            else EXPECT_EQ(field1009, "0");
+        }
+    }
+}
+
+TEST_F(SettingsTest, DialogShowsTheStoredValuesAndMatchesEntriesByPrefix) {
+    plat::storeWriteString("settings/skin", "WHI");
+    plat::storeWriteString("settings/font", "times");
+    plat::storeWriteString("settings/playticking", "on");
+    startProgram();
+    plat::Dialog seen;
+    dialogScript = [&](plat::Dialog& d) {
+        seen = d;
+        d.press(plat::IdCancel);
+        return d.result;
+    };
+    command(CmdSettings);
+    EXPECT_EQ(seen.templateName, "DLG_SETTINGS");
+    EXPECT_EQ(seen.texts[1007], "white");
+    EXPECT_EQ(seen.texts[1008], "Times New Roman");
+    EXPECT_FALSE(seen.checks[1004]);
+    EXPECT_TRUE(seen.checks[1005]);
+    EXPECT_EQ(seen.texts[1006], "25");
+}
+
+TEST_F(SettingsTest, OkSavesAndReskinsOnlyWhenSkinOrFontChanged) {
+    startProgram();
+    lclick(594, 14);  // to the inventory page
+    answerDialog({{1006, "30"}});
+    EXPECT_EQ(stored("settings/pomtimerminutes"), "30");
+    EXPECT_EQ(a().view.currentPage, PageInventory) << "nothing to re-skin";
+
+    answerDialog({{1008, "Arial"}});
+    EXPECT_EQ(stored("settings/font"), "Arial");
+    EXPECT_EQ(a().view.currentPage, PageTodo) << "a new face redraws the To-do Sheet";
+
+    answerDialog({{1007, "blue"}, {1006, "40"}}, plat::IdCancel);
+    EXPECT_EQ(stored("settings/skin"), "classic") << "Cancel saves nothing";
+    EXPECT_EQ(a().settings.pomtimerminutes, 30u);
+}
+
+TEST_F(SettingsTest, MissingWorkDirShowsOneBoxAndUsesTheDataFolder) {
+    startupLoad(a());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "ERROR");
+    EXPECT_EQ(boxes[0].text.rfind("Error reading set-up infos.\nLaunch setup again to fix this problem,\nor contact ", 0), 0u);
+    EXPECT_FALSE(boxes[0].owned);
+    EXPECT_EQ(a().workDir, root + "/data/Klemmora");
+}
+
+TEST_F(SettingsTest, ReadSetupValueResults) {
+    std::string v;
+    EXPECT_EQ(readSetupValue("wkdir", v, 64), -96) << "no key at all";
+    plat::storeWriteString("wkdir", std::string(100, 'd'));
+    EXPECT_EQ(readSetupValue("nothere", v, 64), -95);
+    EXPECT_EQ(readSetupValue("wkdir", v, 64), -95) << "longer than the buffer";
+    EXPECT_EQ(readSetupValue("wkdir", v, 200), 0);
+    EXPECT_EQ(v, std::string(100, 'd'));
+}
