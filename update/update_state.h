@@ -8,6 +8,15 @@ struct UpdateState {
     std::atomic<bool> updateCheckDue{false};
     std::atomic<bool> versionCheckRunning{false};
     std::atomic<bool> newerNoticeShown{false};
+    // Set before a worker is started and cleared as its very last step, so
+    // a join knows whether the worker still needs the UI thread.
+    std::atomic<bool> workerActive{false};
     std::unique_ptr<std::thread> worker;  // the last worker started
     bool timer401Active = false;
+    // A server that accepts the connection and never answers must not hold
+    // the worker (and the exit, which waits for it) for ever: the whole
+    // request ends after this many milliseconds. Tests shorten it.
+    int replyTimeoutMs = 10000;
+    // The pause after a newer version was found; tests shorten it.
+    int newerPauseMs = 2000;
 };

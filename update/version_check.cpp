@@ -1,12 +1,204 @@
+// Now and then the program asks the maker's web site for the published
+// version. The request runs in a worker thread so that the page never
+// freezes; the worker hands every log line and its one question to the UI
+// thread and waits for them there.
 #include "update/version_check.h"
 
-#include "app/app.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+#include <thread>
 
-void startVersionCheck(App&) {}
-void onUpdateCheckTimer(App&) {}
-void onNoticeTimer(App&) {}
-void onSwitchUpdateTimer(App&, int) {}
-void joinVersionCheck(App&) {}
-int compareVersions(const std::string&, const std::string&) { return 0; }
-bool findPublishedVersion(const char*, std::size_t, std::string&) { return false; }
-std::string siteRoot() { return "https://klemmora.org"; }
+#include "app/app.h"
+#include "app/dispatch.h"
+#include "platform/events.h"
+#include "platform/modal.h"
+#include "platform/services.h"
+#include "platform/store.h"
+#include "platform/window.h"
+#include "sheet/render.h"
+#include "support/event_log.h"
+
+namespace {
+
+constexpr const char* NoticeText = "Checking if\na newer version\nis available...";
+constexpr int NoticeOpacity = 102;
+constexpr int NoticeMs = 3000;
+constexpr std::size_t PublishedBytes = 6;
+
+// What the worker needs of the settings store, read on the UI thread
+// before it starts: the store is not shared with other threads.
+struct CheckTarget {
+    std::string versionUrl;
+    std::string root;
+};
+
+// The version field is whatever six bytes follow the marker; a control
+// byte among them would split the log line (and the check-up report), so
+// such bytes are shown as '?'. The comparison still uses the raw bytes.
+std::string printable(std::string s) {
+    for (char& c : s) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) c = '?';
+    }
+    return s;
+}
+
+void askToDownload(const std::string& published, const std::string& root) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "A newer version exist.\n\nYou have %s\nLast version is %s.\nDo you want to download it from the "
+                  "Vandel web site?",
+                  ProductVersion, printable(published).c_str());
+    std::string message = text;
+    // The box belongs to the main window, so it is shown by the UI thread;
+    // the worker waits for the answer.
+    plat::runOnUiThread([&message, &root] {
+        int answer = plat::messageBox({message, "Klemmora Updates available", plat::MbYesNo | plat::MbIconInformation});
+        if (answer == plat::IdYes) plat::openUrl(root);
+    });
+}
+
+// Every way out of the worker clears the running flag, so the page buttons
+// never stay blocked.
+void endCheck(App& a) { a.update.versionCheckRunning = false; }
+
+void runCheck(App& a, const CheckTarget& t) {
+    logEvent(a, "Thr: Checking for newer version..");
+    a.update.updateCheckDue = false;
+    a.update.versionCheckRunning = true;
+    logEvent(a, "Step 10..");
+    logEvent(a, "Step 20..");
+    plat::HttpReply reply = plat::httpGet(t.versionUrl, UpdateUserAgent, ReplyBufferBytes, a.update.replyTimeoutMs);
+    logEvent(a, "Step 30..");
+    if (!reply.opened) return endCheck(a);
+    logEvent(a, "Step 40..");
+    if (!reply.readOk) {
+        logEvent(a, "Err reading curver");
+        logEvent(a, "Step 45..");
+        return endCheck(a);
+    }
+    logEvent(a, "Step 50..");
+    std::string published;
+    if (!findPublishedVersion(reply.body.data(), reply.body.size(), published)) {
+        logEvent(a, "cur ver search failed!");
+        return endCheck(a);
+    }
+    if (compareVersions(published, ProductVersion) > 0) {
+        // Asked once per run; a later newer result only pauses.
+        if (!a.update.newerNoticeShown.exchange(true)) askToDownload(published, t.root);
+        std::this_thread::sleep_for(std::chrono::milliseconds(a.update.newerPauseMs));
+    }
+    logEvent(a, printable(published) + " is the last Klemmora version");
+    logEvent(a, "Thr: Chk done.");
+    endCheck(a);
+}
+
+void drawMarkerFrame(App& a) {
+    if (!a.gfx.created) return;
+    int page = a.view.currentPage;
+    for (SurfaceRole role : {FocusedPage, FocusedSkin, DimmedPage})
+        plat::blit(surf(a, page, role), 1, 55, 7, 21, a.gfx.markerStrip, 0, 0, plat::Rop::Copy);
+    invalidateRect(a, 1, 55, 8, 76);
+}
+
+std::string trimmed(const std::string& s) {
+    auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+void startVersionCheck(App& a) {
+    // Only one worker at a time: a check started while one still runs
+    // waits for it.
+    joinVersionCheck(a);
+    plat::openNoticeWindow(NoticeText, NoticeOpacity);
+    plat::setTimer(TimerNotice, NoticeMs);
+    std::string root = siteRoot();
+    CheckTarget target{root + "/curver.php", root};
+    a.update.workerActive = true;
+    try {
+        a.update.worker = std::make_unique<std::thread>([&a, target] {
+            runCheck(a, target);
+            a.update.workerActive = false;
+        });
+    } catch (const std::system_error&) {
+        // The arming stays, so the next end or stop of a timer run tries again.
+        a.update.workerActive = false;
+        logEvent(a, "Error: CreateThread Reader");
+    }
+}
+
+void onUpdateCheckTimer(App& a) {
+    a.update.updateCheckDue = true;
+    plat::killTimer(TimerUpdateCheck);
+    a.update.timer401Active = false;
+}
+
+void onNoticeTimer(App&) {
+    plat::killTimer(TimerNotice);
+    plat::closeNoticeWindow();
+}
+
+void onSwitchUpdateTimer(App& a, int wparam) {
+    if (wparam == 1) {
+        a.update.timer401Active = plat::setTimer(TimerUpdateCheck, 1000);
+        return;
+    }
+    if (a.update.timer401Active) {
+        plat::killTimer(TimerUpdateCheck);
+        a.update.timer401Active = false;
+    }
+    drawMarkerFrame(a);
+}
+
+void joinVersionCheck(App& a) {
+    // The worker may be waiting for the UI thread (a log line, the
+    // question), so keep its events going instead of blocking on join.
+    while (a.update.workerActive) {
+        plat::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (a.update.worker && a.update.worker->joinable()) a.update.worker->join();
+}
+
+int compareVersions(const std::string& published, const std::string& own) {
+    std::size_t n = std::min(published.size(), own.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto p = static_cast<unsigned char>(published[i]);
+        auto o = static_cast<unsigned char>(own[i]);
+        if (p != o) return p < o ? -1 : 1;
+    }
+    if (published.size() == own.size()) return 0;
+    return published.size() < own.size() ? -1 : 1;
+}
+
+bool findPublishedVersion(const char* body, std::size_t size, std::string& version) {
+    // One read fills a 4096-byte buffer whose last byte is forced to zero,
+    // and the search reads it as a zero-terminated text.
+    std::string_view text(body, std::min(size, ReplyBufferBytes - 1));
+    text = text.substr(0, text.find('\0'));
+    auto at = text.find(VersionMarker);
+    if (at == std::string_view::npos) return false;
+    version = std::string(text.substr(at + std::string_view(VersionMarker).size(), PublishedBytes));
+    return true;
+}
+
+std::string siteRoot() {
+    std::string root;
+    if (plat::storeReadString("website", root) != plat::StoreStatus::Ok) root.clear();
+    root = trimmed(root);
+    auto scheme = root.find("://");
+    // A bare host name is taken as the plain HTTP address the site used to have.
+    if (scheme == std::string::npos) {
+        root.erase(root.find_last_not_of('/') + 1);
+        if (root.empty()) return DefaultSiteRoot;
+        return "http://" + root;
+    }
+    while (root.size() > scheme + 3 && root.back() == '/') root.pop_back();
+    return root;
+}
