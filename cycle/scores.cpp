@@ -1,21 +1,293 @@
-// Placeholder until the scoring rules land.
+// The marks beside each To-do task, the day's counters they feed, and the
+// copy of those counters into today's record of the month. Every mark enters
+// through addScore, so the cells, the counters and the pictures never drift.
 #include "cycle/scores.h"
 
-#include "app/app.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
-int addScore(App&, int, unsigned char, int) { return -1; }
-void addPomodoroMark(App&) {}
-void addInternalInterruption(App&) {}
-void addInterruptionOnCurrentLine(App&) {}
-void addExternalInterruption(App&) {}
-void markTaskDone(App&) {}
-void cancelLastScore(App&) {}
-void clearAllScores(App&) {}
-void clearTaskText(App&) {}
-bool isTodaysSheet(App&) { return true; }
-bool endsBeforeMidnight(App&) { return true; }
-void refreshBadPomsIndicator(App&, int) {}
-void drawDoneStrike(App&, int) {}
-void redrawLineText(App&, int) {}
-void copyTallyToMonth(App&) {}
-int badPomsPercent(const App&) { return 0; }
+#include "app/app.h"
+#include "cycle/timer.h"
+#include "platform/modal.h"
+#include "platform/services.h"
+#include "platform/window.h"
+#include "sheet/render.h"
+#include "sheet/sheet_model.h"
+#include "support/event_log.h"
+
+namespace {
+
+constexpr int CellLeft = 445;
+constexpr int CellSize = 28;
+constexpr int CellRowOffset = 55;  // a cell stands 5 pixels above its text row
+constexpr int ScoreBandWidth = 225;
+constexpr int TextAreaWidth = 385;
+
+constexpr const char* NotOnTodoText = "Scores can be added when you are in To-do Sheet.\n\nOperation aborted.";
+constexpr const char* PastSheetText =
+    "Scores can be added only on tasks of today's To-do list.\nThe current To-do list refers to a day in the "
+    "past.\n\nYou may want to:\n- Create a New To-do list or \n- re-Open the one of today (if exists) or \n- Import "
+    "a task description list from an old To-do list.\n\nOperation aborted.";
+constexpr const char* FullLineText = "No more scores can be added to this task.";
+constexpr const char* DoneLineQuestion =
+    "This task is marked as done.\nTo change its scores first remove the 'done' score.\nRemove the done score?";
+constexpr const char* NoScoreText = "This task has no score.\nOperation aborted.";
+
+int cellX(int k) { return CellLeft + CellSize * k; }
+int cellY(int row) { return CellRowOffset + RowHeight * row; }
+
+void warn(const char* text) { plat::messageBox({text, ProductName, plat::MbIconWarning}); }
+
+// Column of the mark's sprite in the mark picture; unknown bytes use the pencil.
+int spriteColumn(unsigned char mark) {
+    switch (mark) {
+        case 'x':
+        case 'X': return 28;
+        case '\'': return 56;
+        case 'v':
+        case 'V': return 84;
+        case '-': return 112;
+        default: return 0;
+    }
+}
+
+bool parseSheetDate(const std::string& title, int& y, int& m, int& d) {
+    return std::sscanf(title.c_str(), "DailyTask_%d-%d-%d", &y, &m, &d) == 3;
+}
+
+// Erases a rectangle of the To-do pictures from their clean skins.
+void eraseTodo(App& a, int x, int y, int w, int h) {
+    plat::blit(surf(a, PageTodo, FocusedPage), x, y, w, h, surf(a, PageTodo, FocusedSkin), x, y, plat::Rop::Copy);
+    plat::blit(surf(a, PageTodo, DimmedPage), x, y, w, h, surf(a, PageTodo, DimmedSkin), x, y, plat::Rop::Copy);
+}
+
+// The mask cuts a black hole into the paper, the sprite then fills it.
+void drawMark(App& a, int line, int k, unsigned char mark) {
+    if (!a.gfx.created) return;
+    int x = cellX(k), y = cellY(line), sx = spriteColumn(mark);
+    blitBoth(a, PageTodo, x, y, CellSize, CellSize, a.gfx.markPicture, sx, CellSize, plat::Rop::And);
+    blitBoth(a, PageTodo, x, y, CellSize, CellSize, a.gfx.markPicture, sx, 0, plat::Rop::Or);
+    invalidateRect(a, x, y, x + CellSize, y + CellSize);
+}
+
+void countMark(App& a, int line, unsigned char mark) {
+    DayTally& t = a.tally;
+    switch (mark) {
+        case '\'': ++t.internalCount; break;
+        case '-': ++t.externalCount; break;
+        case 'v':
+        case 'V':
+            ++t.doneCount;
+            drawDoneStrike(a, line);
+            break;
+        case 'x':
+        case 'X': ++t.pomodoroCount; break;
+        default: break;
+    }
+}
+
+void uncountMark(App& a, int line, unsigned char mark) {
+    DayTally& t = a.tally;
+    switch (mark) {
+        case 'x':
+        case 'X': --t.pomodoroCount; break;
+        case '\'': --t.internalCount; break;
+        case '-': --t.externalCount; break;
+        case 'v':
+        case 'V':
+            --t.doneCount;
+            redrawLineText(a, line);
+            break;
+        default: return;  // a byte without meaning counted nowhere
+    }
+    refreshBadPomsIndicator(a, 1);
+}
+
+// Removes the last mark of a line. The done question of addScore removes the
+// mark of the line it was asked about, which need not be the current line.
+void cancelLastScoreOn(App& a, int line) {
+    int& n = a.todo.scores.count[line];
+    if (n < 1) {
+        plat::messageBox({NoScoreText, MainTitle, plat::MbIconInformation});
+        return;
+    }
+    --n;
+    a.sheetModified = true;
+    unsigned char mark = a.todo.scores.cell[line][n];
+    uncountMark(a, line, mark);
+    a.todo.scores.cell[line][n] = 0;
+    restoreRect(a, cellX(n), cellY(line), CellSize, CellSize);
+}
+
+// Ctrl+I and Ctrl+E during a Pomodoro go to the task being worked on.
+int interruptionTarget(const App& a) { return a.timer.inPomodoro ? a.timer.timerLine : a.view.currentLine; }
+
+void addAndRefresh(App& a, int line, unsigned char mark) {
+    addScore(a, line, mark, 1);
+    a.sheetModified = true;
+    refreshBadPomsIndicator(a, 1);
+}
+
+}  // namespace
+
+int addScore(App& a, int line, unsigned char mark, int checkDate) {
+    if (line < 0 || line >= LineCount || mark == 0) return -1;
+    if (a.view.currentPage != PageTodo) {
+        warn(NotOnTodoText);
+        return -1;
+    }
+    if (checkDate == 1 && !isTodaysSheet(a)) {
+        warn(PastSheetText);
+        return -1;
+    }
+    int& n = a.todo.scores.count[line];
+    if (n >= MaxMarks) {
+        warn(FullLineText);
+        return -1;
+    }
+    if (isLineDone(a, line)) {
+        if (plat::messageBox({DoneLineQuestion, ProductName, plat::MbYesNo | plat::MbIconInformation}) == plat::IdYes)
+            cancelLastScoreOn(a, line);
+        return -1;
+    }
+    a.todo.scores.cell[line][n] = mark;
+    a.tally.dayUsed = 1;
+    countMark(a, line, mark);
+    drawMark(a, line, n, mark);
+    ++n;
+    copyTallyToMonth(a);
+    return 0;
+}
+
+void addPomodoroMark(App& a) { addAndRefresh(a, a.view.currentLine, 'x'); }
+
+void addInternalInterruption(App& a) { addAndRefresh(a, interruptionTarget(a), '\''); }
+
+void addInterruptionOnCurrentLine(App& a) {
+    addScore(a, a.view.currentLine, '\'', 1);
+    a.sheetModified = true;
+}
+
+void addExternalInterruption(App& a) { addAndRefresh(a, interruptionTarget(a), '-'); }
+
+void markTaskDone(App& a) {
+    addScore(a, a.view.currentLine, 'v', 1);
+    a.sheetModified = true;
+}
+
+void cancelLastScore(App& a) { cancelLastScoreOn(a, a.view.currentLine); }
+
+void clearAllScores(App& a) {
+    int line = a.view.currentLine;
+    if (a.todo.scores.count[line] < 1) {
+        plat::messageBox({NoScoreText, MainTitle, plat::MbIconInformation});
+        return;
+    }
+    std::memset(a.todo.scores.cell[line], 0, CellCount);
+    a.todo.scores.count[line] = 0;
+    restoreRect(a, CellLeft, cellY(line), ScoreBandWidth, RowHeight);
+}
+
+void clearTaskText(App& a) {
+    // With the statistics page shown no text page is being edited.
+    if (!a.view.editingEnabled || !a.view.edited) return;
+    SheetLines& s = *a.view.edited;
+    int line = a.view.currentLine;
+    a.sheetModified = true;
+    std::memset(s.lineText[line], 0, LineBytes);
+    s.lineLength[line] = 0;
+    s.caretColumn[line] = 0;
+    a.view.caretX = TextLeft;
+    restoreRect(a, TextLeft, rowY(line), TextAreaWidth, RowHeight);
+    plat::setCaretPos(TextLeft, a.view.caretY);
+}
+
+bool isTodaysSheet(App& a) {
+    if (a.sheetFileTitle.empty()) return true;
+    int y = 0, m = 0, d = 0;
+    if (!parseSheetDate(a.sheetFileTitle, y, m, d)) {
+        logEvent(a, "Error sscanf");
+        return false;
+    }
+    plat::LocalTime now = plat::localTime();
+    return y == now.year && m == now.month && d == now.day;
+}
+
+bool endsBeforeMidnight(App& a) {
+    plat::LocalTime now = plat::localTime();
+    if (now.hour <= 22) return true;
+    return now.minute + pomodoroMinutes(a) < 60;
+}
+
+void refreshBadPomsIndicator(App& a, int invalidate) {
+    copyTallyToMonth(a);
+    if (!a.gfx.created) return;
+    int p = badPomsPercent(a);
+    // Erase even without invalidating, so a shorter text leaves no tail of the old one.
+    eraseTodo(a, 440, 4, 120, 25);
+    blitBoth(a, PageTodo, 450, 4, 100, 5, a.gfx.badPomsBar, 100 - p, 0, plat::Rop::Copy);
+    char text[32];
+    int n = std::snprintf(text, sizeof text, "bad poms: %d%%", p);
+    selectFontBoth(a, PageTodo, a.gfx.smallFont);
+    plat::textOut(surf(a, PageTodo, FocusedPage), 456, 9, text, n);
+    plat::textOut(surf(a, PageTodo, DimmedPage), 456, 9, text, n);
+    selectFontBoth(a, PageTodo, a.gfx.sheetFont);
+    if (invalidate == 1 && a.view.currentPage == PageTodo) invalidateRect(a, 440, 4, 560, 29);
+}
+
+void drawDoneStrike(App& a, int line) {
+    if (a.view.currentPage != PageTodo || !a.gfx.created) return;
+    int len = std::clamp<int>(a.todo.lines.lineLength[line], 0, LineBytes);
+    int width = 0;
+    for (int i = 0; i < len; ++i) width += widthOf(a, static_cast<unsigned char>(a.todo.lines.lineText[line][i]));
+    int y = RowHeight * line + 70;
+    selectPenBoth(a, PageTodo, a.gfx.pens[PenBlack1]);
+    lineBoth(a, PageTodo, TextLeft, y, TextLeft + width, y);
+    selectPenBoth(a, PageTodo, a.gfx.pens[PenGrey1]);
+    invalidateRect(a, TextLeft, y, TextLeft + width, RowHeight * line + 101);
+}
+
+void redrawLineText(App& a, int line) {
+    int y = rowY(line);
+    restoreRect(a, TextLeft, y, TextAreaWidth, RowHeight);
+    const char* text = a.todo.lines.lineText[line];
+    int len = textLength(text), x = TextLeft;
+    for (int i = 0; i < len; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        drawCharOn(a, a.view.currentPage, x, y, c);
+        x += widthOf(a, c);
+    }
+    invalidateRect(a, TextLeft, y, TextLeft + TextAreaWidth, y + RowHeight);
+    // The redraw leaves the caret at the end of the line; its column follows,
+    // so that typing goes where the caret is drawn.
+    if (line == a.view.currentLine && a.view.edited == &a.todo.lines) {
+        a.view.caretX = x;
+        a.view.caretY = y;
+        a.todo.lines.caretColumn[line] = len;
+    }
+}
+
+// Today's month record is the day the program started on. Only the sheet of
+// that day (or a new sheet, saved under today's name) may write into it, so
+// an old sheet opened for a look cannot overwrite today's figures. The start
+// day and not the clock decides, as a run past midnight keeps recording into
+// the day it started on.
+bool sheetOwnsTodaysRecord(const App& a) {
+    if (a.todayIndex < 0 || a.todayIndex > 30) return false;
+    if (a.sheetFileTitle.empty()) return true;
+    int y = 0, m = 0, d = 0;
+    if (!parseSheetDate(a.sheetFileTitle, y, m, d)) return false;
+    return y == a.todayYear && m == a.todayMonth && d == a.todayIndex + 1;
+}
+
+void copyTallyToMonth(App& a) {
+    if (!sheetOwnsTodaysRecord(a)) return;
+    a.month.day[a.todayIndex] = a.tally;
+}
+
+int badPomsPercent(const App& a) {
+    int done = a.tally.pomodoroCount, abandoned = a.tally.abandonedCount;
+    if (done + abandoned == 0) return 0;
+    return abandoned * 100 / (done + abandoned);
+}

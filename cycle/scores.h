@@ -19,6 +19,9 @@ bool endsBeforeMidnight(App& a);
 void refreshBadPomsIndicator(App& a, int invalidate);
 void drawDoneStrike(App& a, int line);
 void redrawLineText(App& a, int line);
+// The open sheet is of the day whose month record todayIndex selects (a new,
+// unsaved sheet counts as that day's); only then does the tally reach it.
+bool sheetOwnsTodaysRecord(const App& a);
 // Copies the DayTally into today's month record (when the open sheet is today's).
 void copyTallyToMonth(App& a);
 int badPomsPercent(const App& a);

@@ -1,15 +1,263 @@
-// Placeholder until the countdown lands.
+// The countdown runs on one 1-second window timer and counts ticks, not the
+// clock: n minutes last n x 60 ticks. A Pomodoro ends with the question
+// whether it was done; a break of its own length may follow.
 #include "cycle/timer.h"
 
-#include "app/app.h"
+#include <algorithm>
+#include <cstdio>
 
-void startTimer(App&) {}
-void stopTimer(App&) {}
-void toggleTimer(App&) {}
-void timerTick(App&) {}
-void showTime(App&, int, int) {}
-void openTimerWindow(App&) {}
-void closeTimerWindow(App&) {}
-void onTimerWindowKey(App&, int) {}
-void onTimerWindowClosed(App&, int, int) {}
-std::string timerWindowTip(App&) { return {}; }
+#include "app/app.h"
+#include "app/dispatch.h"
+#include "cycle/scores.h"
+#include "platform/modal.h"
+#include "platform/services.h"
+#include "platform/window.h"
+#include "sheet/editor.h"
+#include "sheet/render.h"
+#include "sheet/sheet_model.h"
+#include "support/event_log.h"
+#include "update/version_check.h"
+
+namespace {
+
+constexpr int SecondMs = 1000;
+constexpr int DigitWidth = 28;
+constexpr int DigitHeight = 56;
+constexpr int BlankDigitX = 280;
+constexpr int MarkerX = 1;
+constexpr int MarkerWidth = 7;
+constexpr int MarkerHeight = 21;
+constexpr const char* TickingSound = "./sound/ding.wav";
+constexpr const char* AlarmSound = "./sound/ringin.wav";
+
+constexpr const char* NotOnTodoText = "You can start the Timer\nwhen you are in To-do Sheet.\n\nOperation aborted.";
+constexpr const char* EmptyTaskText = "Timer can not be started on tasks with no description.\nOperation aborted.";
+constexpr const char* PastSheetText =
+    "Timer can be started only on tasks of today's To-do list.\nThe current To-do list refers to a day in the "
+    "past.\n\nYou may want to:\n- Create a New To-do list or \n- re-Open the one of today (if exists) or \n- Import "
+    "a task description list from an old To-do list.\n\nOperation aborted.";
+constexpr const char* DoneTaskQuestion =
+    "The selected task is marked as done.\nTo start the Timer remove the 'done' score first.\n\nDo you want to "
+    "remove it now?";
+constexpr const char* BreakOverText = "It's time to start a new Pomodoro!";
+
+// Four characters each, so the title keeps its length while the dots run.
+constexpr const char* DotSuffix[4] = {"    ", ".   ", "..  ", "... "};
+
+int markerY(int line) { return RowHeight * line + 55; }
+
+int clampMinutes(unsigned long long stored) {
+    return static_cast<int>(std::min<unsigned long long>(stored, MaxCountdownMinutes));
+}
+
+void startSecondTimer(App& a) {
+    a.timer.timerHandle = plat::setTimer(TimerCountdown, SecondMs) ? TimerCountdown : 0;
+    if (a.timer.timerHandle) a.timer.everCreated = true;
+}
+
+void killSecondTimer(App& a) {
+    if (a.timer.timerHandle) plat::killTimer(TimerCountdown);
+    a.timer.running = false;
+}
+
+void handOverUpdateCheck(App& a) {
+    if (a.update.updateCheckDue) startVersionCheck(a);
+}
+
+void playAlarm(App& a) {
+    if (a.settings.playalarm) plat::playSoundOnce(AlarmSound);
+}
+
+// The end of a run calls the user back to the To-do Sheet.
+void callUserBack(App& a, const char* title) {
+    plat::setTitle(title);
+    plat::restoreWindow();
+    plat::flashWindow();
+    showPage(a, PageTodo);
+}
+
+// The two digit cells of the timer window's face; a zero tens digit is blank.
+void drawFace(App& a, int minutes) {
+    if (!a.gfx.timerFace || !a.gfx.digitStrip) return;
+    int tens = minutes / 10, ones = minutes - 10 * tens;
+    int tensX = tens == 0 ? BlankDigitX : DigitWidth * tens;
+    plat::blit(a.gfx.timerFace, 0, 0, DigitWidth, DigitHeight, a.gfx.digitStrip, tensX, 0, plat::Rop::Copy);
+    plat::blit(a.gfx.timerFace, DigitWidth, 0, DigitWidth, DigitHeight, a.gfx.digitStrip, DigitWidth * ones, 0,
+               plat::Rop::Copy);
+    plat::invalidateTimerWindow();
+}
+
+void blinkMarker(App& a) {
+    if (a.view.currentPage != PageTodo || a.timer.timerLine < 0 || !a.gfx.markerStrip) return;
+    a.timer.blinkPhase ^= 1;
+    int y = markerY(a.timer.timerLine);
+    blitBoth(a, PageTodo, MarkerX, y, MarkerWidth, MarkerHeight, a.gfx.markerStrip, 0,
+             MarkerHeight * a.timer.blinkPhase, plat::Rop::Copy);
+    invalidateRect(a, MarkerX, y, MarkerX + MarkerWidth, y + MarkerHeight);
+}
+
+void clearTimeDisplays(App& a) {
+    if (a.timer.timerLine == -1 || !a.gfx.created) return;
+    for (int p = 0; p < 3; ++p) restoreRectOn(a, p, 4, 4, 56, 56);
+    int y = markerY(a.timer.timerLine);
+    restoreRectOn(a, PageTodo, MarkerX, y, MarkerWidth, MarkerHeight);
+    invalidateRect(a, MarkerX, y, MarkerX + MarkerWidth, y + MarkerHeight);
+}
+
+std::string taskQuestion(App& a) {
+    const char* text = a.todo.lines.lineText[a.timer.timerLine];
+    int len = textLength(text);
+    std::string task = len ? std::string(text, len) : std::string("(no description)");
+    return "Task: " + task + "\n\nPomodoro done?";
+}
+
+void recordAnswer(App& a, int answer) {
+    if (answer == plat::IdYes) {
+        addScore(a, a.timer.timerLine, 'X', a.timer.endsSameDay ? 0 : 1);
+        a.sheetModified = true;
+    } else if (answer == plat::IdNo) {
+        ++a.tally.abandonedCount;
+    }
+}
+
+void startBreakIfDue(App& a) {
+    int count = a.tally.pomodoroCount;
+    if (breakMinutes(a) == 0 || count == 0) return;
+    a.timer.minutesLeft = count % 4 == 0 ? LongBreakMinutes : breakMinutes(a);
+    a.timer.secondTick = 1;
+    a.timer.running = true;
+    startSecondTimer(a);
+    openTimerWindow(a);
+}
+
+void endPomodoro(App& a) {
+    a.timer.inPomodoro = false;
+    playAlarm(a);
+    callUserBack(a, "* Time *");
+    int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
+    recordAnswer(a, answer);
+    refreshBadPomsIndicator(a, 1);
+    showTime(a, -1, 0);
+    a.timer.timerLine = -1;
+    plat::setTitle(MainTitle);
+    plat::showCaret();
+    plat::setCursor(plat::Cursor::Arrow);
+    closeTimerWindow(a);
+    startBreakIfDue(a);
+    handOverUpdateCheck(a);
+    plat::setForegroundWindow();
+}
+
+void endBreak(App& a) {
+    playAlarm(a);
+    callUserBack(a, MainTitle);
+    plat::messageBox({BreakOverText, MainTitle, plat::MbIconInformation});
+    closeTimerWindow(a);
+}
+
+// The refusals of a start request, in their order; false when refused.
+bool startAllowed(App& a) {
+    if (a.view.currentPage != PageTodo) {
+        plat::messageBox({NotOnTodoText, MainTitle, plat::MbIconWarning});
+        return false;
+    }
+    if (a.todo.lines.lineText[a.view.currentLine][0] == 0) {
+        plat::messageBox({EmptyTaskText, ProductName, plat::MbIconWarning});
+        return false;
+    }
+    if (!isTodaysSheet(a)) {
+        plat::messageBox({PastSheetText, ProductName, plat::MbIconWarning});
+        return false;
+    }
+    a.timer.endsSameDay = endsBeforeMidnight(a);
+    if (isLineDone(a, a.view.currentLine)) {
+        if (plat::messageBox({DoneTaskQuestion, ProductName, plat::MbYesNo | plat::MbIconInformation}) == plat::IdYes)
+            sendCommand(a, CmdCancelScore);
+        return false;
+    }
+    if (a.timer.running) {
+        logEvent(a, "Timer already running!");
+        return false;
+    }
+    return true;
+}
+
+void markDayUsed(App& a) {
+    a.tally.dayUsed = 1;
+    if (sheetOwnsTodaysRecord(a)) a.month.day[a.todayIndex].dayUsed = 1;
+}
+
+}  // namespace
+
+int pomodoroMinutes(const App& a) { return clampMinutes(a.settings.pomtimerminutes); }
+
+int breakMinutes(const App& a) { return clampMinutes(a.settings.breaktimerminutes); }
+
+void startTimer(App& a) {
+    if (!startAllowed(a)) return;
+    logEvent(a, "Start Timer");
+    if (a.settings.playticking) plat::playSoundLoop(TickingSound);
+    a.timer.minutesLeft = pomodoroMinutes(a);
+    a.timer.secondTick = 1;
+    a.timer.running = true;
+    a.timer.inPomodoro = true;
+    a.timer.timerLine = a.view.currentLine;
+    startSecondTimer(a);
+    showTime(a, a.timer.minutesLeft, 0);
+    openTimerWindow(a);
+    markDayUsed(a);
+    plat::setCursor(plat::Cursor::AppStarting);
+    plat::setForegroundWindow();
+}
+
+void stopTimer(App& a) {
+    killSecondTimer(a);
+    showTime(a, -1, 0);
+    a.timer.timerLine = -1;
+    plat::setTitle(MainTitle);
+    plat::showCaret();
+    selectLine(a, a.view.currentLine);
+    a.timer.blinkPhase = 0;
+    plat::stopSound();
+    plat::setCursor(plat::Cursor::Arrow);
+    showPage(a, PageTodo);
+    closeTimerWindow(a);
+    if (a.timer.inPomodoro) {
+        a.timer.inPomodoro = false;
+        ++a.tally.abandonedCount;
+        refreshBadPomsIndicator(a, 1);
+    }
+    handOverUpdateCheck(a);
+}
+
+void toggleTimer(App& a) { sendCommand(a, a.timer.running ? CmdStopTimer : CmdStartTimer); }
+
+void timerTick(App& a) {
+    TimerState& t = a.timer;
+    if (!t.running) return;
+    if (++t.secondTick >= 61) {
+        --t.minutesLeft;
+        t.secondTick = 1;
+    }
+    showTime(a, t.minutesLeft, (t.secondTick - 1) % 4);
+    if (t.minutesLeft > 0) return;
+    killSecondTimer(a);
+    plat::stopSound();
+    if (t.inPomodoro) endPomodoro(a);
+    else endBreak(a);
+}
+
+void showTime(App& a, int minutes, int phase) {
+    if (minutes < 0) {
+        clearTimeDisplays(a);
+        return;
+    }
+    int shown = std::min(minutes, MaxCountdownMinutes);
+    const char* dots = DotSuffix[std::clamp(phase, 0, 3)];
+    char title[48];
+    if (a.timer.inPomodoro) std::snprintf(title, sizeof title, "%2d min %s", shown, dots);
+    else std::snprintf(title, sizeof title, "*Break* %2d min %s", shown, dots);
+    plat::setTitle(title);
+    if (a.timer.inPomodoro) blinkMarker(a);
+    drawFace(a, shown);
+}

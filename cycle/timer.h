@@ -10,6 +10,13 @@ void toggleTimer(App& a);  // the stopwatch button
 void timerTick(App& a);    // timer 400
 void showTime(App& a, int minutes, int phase);
 
+// A run never lasts longer than its two-digit face can show, whatever length
+// was stored by hand in the settings.
+constexpr int MaxCountdownMinutes = 99;
+constexpr int LongBreakMinutes = 15;  // after every 4th counted Pomodoro
+int pomodoroMinutes(const App& a);
+int breakMinutes(const App& a);
+
 void openTimerWindow(App& a);
 void closeTimerWindow(App& a);
 void onTimerWindowKey(App& a, int vk);
