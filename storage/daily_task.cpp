@@ -1,14 +1,163 @@
-// Placeholder until the daily-task file lands.
+// Loading the day's sheet at start-up, saving it, and the save prompt.
 #include "storage/daily_task.h"
 
-#include "app/app.h"
+#include <cstring>
+#include <vector>
 
-void loadStartSheet(App&) {}
-bool saveDailyTask(App&) { return false; }
-void openDailyTask(App&) {}
-void importTaskDescriptions(App&) {}
-void newTodoList(App&) {}
-void promptSaveChanges(App&) {}
-void reportLastError(App&, const std::string&) {}
-std::string dailyTaskFileName(int, int, int) { return {}; }
-std::string dailyTaskPath(const std::string&, int, int, const std::string&) { return {}; }
+#include "app/app.h"
+#include "platform/files.h"
+#include "platform/modal.h"
+#include "platform/services.h"
+#include "platform/store.h"
+#include "sheet/render.h"
+#include "storage/inventory_file.h"
+#include "storage/settings.h"
+#include "storage/task_file_format.h"
+#include "support/event_log.h"
+
+namespace {
+
+constexpr std::size_t LastFileNameLimit = 32767;
+
+void takeImage(App& a, const TaskFileImage& img) {
+    std::memcpy(a.todo.lines.lineText, img.text, sizeof img.text);
+    std::memcpy(a.todo.storedScoreCells, img.cells, sizeof img.cells);
+}
+
+bool rowHasDoneMark(const std::uint8_t* cells) { return std::memchr(cells, 'v', CellCount) != nullptr; }
+
+// A new day starts from the last saved sheet: its open tasks come over
+// without marks, done tasks leave blank rows (rows are not closed up).
+void carryOver(App& a, const TaskFileImage& img) {
+    clearTodoSheet(a, true);
+    std::memcpy(a.todo.lines.lineText, img.text, sizeof img.text);
+    for (int r = 0; r < LineCount; ++r)
+        if (rowHasDoneMark(img.cells[r])) std::memset(a.todo.lines.lineText[r], 0, LineBytes);
+    a.sheetModified = true;
+}
+
+void loadLastSheet(App& a) {
+    std::string last;
+    if (readSetupValue("last2dofilename", last, LastFileNameLimit) != 0) return;
+    std::vector<unsigned char> bytes;
+    if (!plat::readFile(last, DailyTaskFileBytes, bytes)) return;
+    a.sheetFilePath = last;
+    carryOver(a, decodeTaskFile(bytes, TaskLayout::Rows25));
+}
+
+bool enterFolder(App& a, const std::string& dir) {
+    if (plat::setCurrentDir(dir)) return true;
+    reportLastError(a, "SetCurrentDirectory");
+    return false;
+}
+
+bool makeAndEnter(App& a, const std::string& dir) {
+    if (!plat::makeDir(dir)) {
+        reportLastError(a, "CreateDirectory");
+        return false;
+    }
+    return enterFolder(a, dir);
+}
+
+// The year and month folders are made on demand; "dailytask" itself belongs
+// to the set-up, so its absence is not repaired here.
+bool makeMonthFolder(App& a) {
+    std::string dir = a.workDir + "/dailytask";
+    std::string year = dir + "/" + std::to_string(a.dateStamp.year);
+    bool ok = enterFolder(a, dir) && makeAndEnter(a, year) &&
+              makeAndEnter(a, year + "/" + std::to_string(a.dateStamp.month));
+    plat::setCurrentDir(a.workDir);
+    return ok;
+}
+
+bool writeSheet(App& a) {
+    std::vector<unsigned char> bytes = encodeTaskFile(a.todo, a.tally);
+    return plat::writeFileAtomic(a.sheetFilePath, bytes.data(), bytes.size());
+}
+
+void nameSheetFile(App& a) {
+    if (a.sheetFileTitle.empty()) {
+        a.dateStamp = plat::localTime();
+        a.sheetFileTitle = dailyTaskFileName(a.dateStamp.year, a.dateStamp.month, a.dateStamp.day);
+    } else {
+        a.sheetFileTitle = currentLayoutName(a.sheetFileTitle);
+    }
+    a.sheetFilePath = dailyTaskPath(a.workDir, a.dateStamp.year, a.dateStamp.month, a.sheetFileTitle);
+}
+
+bool saveFailed(App& a) {
+    a.sheetModified = true;
+    return false;
+}
+
+}  // namespace
+
+std::string dailyTaskFileName(int year, int month, int day) {
+    return "DailyTask_" + std::to_string(year) + "-" + std::to_string(month) + "-" + std::to_string(day) + ".pm2";
+}
+
+std::string dailyTaskPath(const std::string& workDir, int year, int month, const std::string& title) {
+    return workDir + "/dailytask/" + std::to_string(year) + "/" + std::to_string(month) + "/" + title;
+}
+
+void clearTodoSheet(App& a, bool storedMarksToo) {
+    clearLines(a.todo.lines);
+    a.todo.scores = ScoreCells{};
+    if (storedMarksToo) std::memset(a.todo.storedScoreCells, 0, sizeof a.todo.storedScoreCells);
+    a.tally = DayTally{};
+}
+
+void loadStartSheet(App& a) {
+    plat::LocalTime now = plat::localTime();
+    std::string title = dailyTaskFileName(now.year, now.month, now.day);
+    std::string path = dailyTaskPath(a.workDir, now.year, now.month, title);
+    std::vector<unsigned char> bytes;
+    if (!plat::readFile(path, DailyTaskFileBytes, bytes)) {
+        a.sheetFileTitle.clear();
+        a.sheetFilePath.clear();
+        loadLastSheet(a);
+        return;
+    }
+    a.sheetFileTitle = title;
+    a.sheetFilePath = path;
+    TaskFileImage img = decodeTaskFile(bytes, TaskLayout::Rows25);
+    clearTodoSheet(a, true);
+    takeImage(a, img);
+    // The marks' counters come back when the stored marks are replayed.
+    a.tally.dayUsed = img.tally[0];
+    a.tally.abandonedCount = img.tally[2];
+}
+
+bool saveDailyTask(App& a) {
+    logEvent(a, "Save Daily-task");
+    nameSheetFile(a);
+    if (!writeSheet(a)) {
+        reportLastError(a, "CreateFile");
+        if (!makeMonthFolder(a)) return saveFailed(a);
+        if (!writeSheet(a)) {
+            reportLastError(a, "CreateFile");
+            plat::messageBox({"Error Saving To-do Sheet", "Error", plat::MbIconWarning});
+            return saveFailed(a);
+        }
+    }
+    a.sheetModified = false;
+    if (a.gfx.created) drawFileTitle(a, a.sheetFileTitle);
+    plat::storeWriteString("last2dofilename", a.sheetFilePath);
+    plat::storeSync();
+    return true;
+}
+
+bool promptSaveChanges(App& a) {
+    if (!a.sheetModified) return true;
+    int answer = plat::messageBox({"To-do Sheet was modified.\nSave your changes?", MainTitle,
+                                   plat::MbYesNo | plat::MbIconInformation});
+    if (answer != plat::IdYes) return true;
+    bool sheetSaved = saveDailyTask(a);
+    bool inventorySaved = saveInventory(a);
+    return sheetSaved && inventorySaved;
+}
+
+void reportLastError(App& a, const std::string& name) {
+    int code = plat::lastError();
+    logEvent(a, name + " last error " + std::to_string(code) + ": " + plat::errorText(code));
+}

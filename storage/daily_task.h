@@ -5,13 +5,20 @@
 struct App;
 
 void loadStartSheet(App& a);
-// Returns true when the file was written.
+// Returns true when the file was written. A failed save leaves the sheets
+// marked as modified, so the prompt at exit asks again.
 bool saveDailyTask(App& a);
 void openDailyTask(App& a);           // command 1107
 void importTaskDescriptions(App& a);  // command 1115
 void newTodoList(App& a);             // command 1125
-void promptSaveChanges(App& a);
+// Asks to save a modified sheet. Returns false when the user chose to save
+// and a save failed: the caller must then keep the sheet as it is.
+bool promptSaveChanges(App& a);
 void reportLastError(App& a, const std::string& name);
 // Today's file name and path from the local date.
 std::string dailyTaskFileName(int year, int month, int day);
 std::string dailyTaskPath(const std::string& workDir, int year, int month, const std::string& title);
+
+// Shared by the loaders of this file: empties the To-do Sheet's text, its
+// marks and the day's counters (stored marks only when asked).
+void clearTodoSheet(App& a, bool storedMarksToo);

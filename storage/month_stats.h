@@ -5,6 +5,11 @@
 struct App;
 
 std::string monthStatsFileName(const std::string& workDir, int year, int month);
+// The read is armed before the window exists and done, in one go, during
+// window creation, so the file's records are in memory before the window is
+// shown (a missing file gives zeros).
 void beginMonthStatsRead(App& a);
 void finishMonthStatsRead(App& a);
+// Returns true when the file was written. A file that exists but could not
+// be read is never replaced by a month of zeros.
 bool saveMonthStats(App& a);
