@@ -43,11 +43,10 @@ bool hits(const plat::Rect& r, int x, int y) { return r.left < x && x < r.right 
 void setUpWindowButtons(App& a) {
     bool tips = plat::mainWindowExists();
     if (!tips) logEvent(a, "tt createwnd failed");
-    for (int i = 0; i < 11; ++i) {
-        plat::loadPicture(a.gfx.buttonFace[i], WindowButtons[i].picture);
+    // The faces were loaded with the page pictures and are already part of
+    // every page's pictures (see loadSkin).
+    for (int i = 0; i < 11; ++i)
         if (tips && !plat::addTooltip(i, WindowButtons[i].rect, WindowButtons[i].tip)) logEvent(a, "tt msg addtool failed");
-    }
-    for (int p = 0; p < 3; ++p) paintButtonFaces(a, p);
 }
 
 void runButtonAction(App& a, int index) {

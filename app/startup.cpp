@@ -11,6 +11,8 @@
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
+#include "platform/store.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 #include "sheet/editor.h"
 #include "sheet/render.h"
@@ -60,9 +62,20 @@ void writeHeadingRow(App& a) {
     std::memcpy(row, UnplannedHeading, std::strlen(UnplannedHeading));
 }
 
+// The page skins take long to decode; starting that now lets it overlap the
+// loading of the data files and the window's creation.
+void prefetchSkins() {
+    std::string skin;
+    plat::storeReadString("settings/skin", skin);
+    bool white = skin == "white";
+    const int skins[] = {white ? 123 : 107, 121, 119, white ? 124 : 108, 122, 120};
+    plat::prefetchPictures(skins, 6, SurfaceHeight);
+}
+
 }  // namespace
 
 void startupLoad(App& a) {
+    prefetchSkins();
     readWorkDir(a);
     plat::setCurrentDir(a.workDir);
     loadStartSheet(a);

@@ -23,6 +23,9 @@ int surfaceHeight(const Surface* s);
 // Returns false when the picture does not exist (the surface is left as it was).
 bool loadPicture(Surface* s, int pictureId);
 Point pictureSize(int pictureId);
+// Starts decoding pictures in the background (at most maxHeight rows of
+// each), so that loading them later does not wait; a hint only.
+void prefetchPictures(const int* pictureIds, int count, int maxHeight);
 
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy,
           Rop rop);

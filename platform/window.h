@@ -2,6 +2,7 @@
 // window, plus window timers. Events come back through the dispatcher
 // registered with runMessageLoop (platform/events.h).
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "platform/surface.h"
@@ -24,6 +25,8 @@ bool windowShapeContains(int x, int y);
 void setTitle(const std::string& title);
 std::string title();
 void invalidate(const Rect& r);
+// Pixels invalidated so far (summed rectangle areas), for measurements.
+std::uint64_t invalidatedPixels();
 // Paint handler helper: copies the top-left width x height of the surface to the window.
 void paintFrom(const Surface* s, int width, int height);
 void minimizeWindow();

@@ -64,7 +64,10 @@ void createWindowOutline() { plat::setWindowShape(WindowWidth, WindowHeight, 5, 
 void createPageSurfaces(App& a) {
     for (auto& page : a.gfx.page)
         for (auto& s : page) s = plat::createSurface(WindowWidth, SurfaceHeight);
-    for (int i = 0; i < 11; ++i) a.gfx.buttonFace[i] = plat::createSurface(22, 40);
+    for (int i = 0; i < 11; ++i) {
+        a.gfx.buttonFace[i] = plat::createSurface(22, 40);
+        plat::loadPicture(a.gfx.buttonFace[i], WindowButtons[i].picture);
+    }
     a.gfx.markerStrip = plat::createSurface(7, 42);
     a.gfx.badPomsBar = plat::createSurface(200, 5);
     a.gfx.pens[PenRed4] = plat::createPen(plat::PenStyle::Solid, 4, {190, 20, 20});
@@ -225,23 +228,30 @@ void drawFileTitle(App& a, const std::string& title) {
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
 }
 
-void paintButtonFaces(App& a, int page) {
+namespace {
+void paintFacesOn(App& a, plat::Surface* target) {
     for (int i = 0; i < 11; ++i) {
         const auto& r = WindowButtons[i].rect;
-        for (int role = 0; role < 4; ++role)
-            plat::blit(a.gfx.page[page][role], r.left, r.top, r.right - r.left, r.bottom - r.top, a.gfx.buttonFace[i],
-                       0, 0, plat::Rop::Copy);
+        plat::blit(target, r.left, r.top, r.right - r.left, r.bottom - r.top, a.gfx.buttonFace[i], 0, 0, plat::Rop::Copy);
     }
+}
+}  // namespace
+
+void paintButtonFaces(App& a, int page) {
+    for (int role = 0; role < 4; ++role) paintFacesOn(a, a.gfx.page[page][role]);
 }
 
 void loadSkin(App& a, int page, int bright, int dim) {
+    // Faces first, then the clean copy: page and skin share their pixels
+    // until the page is drawn on.
     plat::loadPicture(surf(a, page, FocusedPage), bright);
+    paintFacesOn(a, surf(a, page, FocusedPage));
     plat::blit(surf(a, page, FocusedSkin), 0, 0, WindowWidth, SurfaceHeight, surf(a, page, FocusedPage), 0, 0,
                plat::Rop::Copy);
     plat::loadPicture(surf(a, page, DimmedPage), dim);
+    paintFacesOn(a, surf(a, page, DimmedPage));
     plat::blit(surf(a, page, DimmedSkin), 0, 0, WindowWidth, SurfaceHeight, surf(a, page, DimmedPage), 0, 0,
                plat::Rop::Copy);
-    paintButtonFaces(a, page);
 }
 
 void applySkinAndFont(App& a, const std::string& skin) {

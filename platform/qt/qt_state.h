@@ -42,8 +42,9 @@ BackendState& backend();
 std::string dispatch(const Event& e);
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& s);
-// The shipped picture with a resource number, or a null image.
-QImage picture(int id);
+// The shipped picture with a resource number, at most maxHeight rows high,
+// or a null image.
+QImage picture(int id, int maxHeight = 1 << 20);
 const QImage& surfaceImage(const plat::Surface* s);
 
 }  // namespace plat::qt

@@ -24,7 +24,8 @@ struct Pen {
 };
 
 struct Surface {
-    QImage img;
+    QImage img;  // allocated on first use; may share its pixels until written
+    int width = 0, height = 0;
     Font* font = nullptr;
     Pen* pen = nullptr;
     QColor textColour = Qt::black;
@@ -45,21 +46,38 @@ QChar cp1252Char(unsigned char c) {
 
 }  // namespace
 
+// Pictures stay unallocated until something is drawn on them, because most
+// of them receive a whole picture first and would be written twice.
+QImage& pixels(Surface* s) {
+    if (s->img.isNull()) {
+        s->img = QImage(s->width, s->height, QImage::Format_RGB32);
+        s->img.fill(Qt::white);
+    }
+    return s->img;
+}
+
+const QImage& pixels(const Surface* s) { return pixels(const_cast<Surface*>(s)); }
+
 Surface* createSurface(int width, int height) {
     auto* s = new Surface;
-    s->img = QImage(width, height, QImage::Format_RGB32);
-    s->img.fill(Qt::white);
+    s->width = width;
+    s->height = height;
     return s;
 }
 
 void destroySurface(Surface* s) { delete s; }
-int surfaceWidth(const Surface* s) { return s ? s->img.width() : 0; }
-int surfaceHeight(const Surface* s) { return s ? s->img.height() : 0; }
+int surfaceWidth(const Surface* s) { return s ? s->width : 0; }
+int surfaceHeight(const Surface* s) { return s ? s->height : 0; }
 
 bool loadPicture(Surface* s, int pictureId) {
-    QImage pic = qt::picture(pictureId);
-    if (pic.isNull() || !s) return false;
-    QPainter p(&s->img);
+    if (!s) return false;
+    QImage pic = qt::picture(pictureId, s->height);
+    if (pic.isNull()) return false;
+    if (pic.width() == s->width && pic.height() == s->height) {
+        s->img = pic;  // shares the decoded pixels
+        return true;
+    }
+    QPainter p(&pixels(s));
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, pic);
     return true;
@@ -73,13 +91,18 @@ Point pictureSize(int pictureId) {
 
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
     if (!dst || !src || w <= 0 || h <= 0) return;
-    QPainter p(&dst->img);
+    if (rop == Rop::Copy && dx == 0 && dy == 0 && sx == 0 && sy == 0 && w >= dst->width && h >= dst->height &&
+        src->width == dst->width && src->height == dst->height) {
+        dst->img = pixels(src);  // a whole copy shares until either side is written
+        return;
+    }
+    QPainter p(&pixels(dst));
     switch (rop) {
         case Rop::Copy: p.setCompositionMode(QPainter::CompositionMode_Source); break;
         case Rop::And: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
         case Rop::Or: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
     }
-    p.drawImage(QPoint(dx, dy), src->img, QRect(sx, sy, w, h));
+    p.drawImage(QPoint(dx, dy), pixels(src), QRect(sx, sy, w, h));
 }
 
 Font* createFont(const std::string& face, int height, int weight) {
@@ -123,7 +146,7 @@ int charWidth(const Surface* s, unsigned char c) {
 
 void textOut(Surface* s, int x, int y, const char* bytes, int count) {
     if (!s || !s->font || count <= 0) return;
-    QPainter p(&s->img);
+    QPainter p(&pixels(s));
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(s->font->qfont);
     p.setPen(s->textColour);
@@ -144,6 +167,24 @@ Pen* createPen(PenStyle style, int width, Rgb colour) {
     return p;
 }
 
+namespace {
+
+// A dotted pen sets one pixel and leaves out two, counted from the start.
+void thinStraightLine(Surface* s, QPoint from, QPoint to) {
+    QPoint d = to - from;
+    int n = qMax(qAbs(d.x()), qAbs(d.y()));
+    QPoint step(d.x() > 0 ? 1 : d.x() < 0 ? -1 : 0, d.y() > 0 ? 1 : d.y() < 0 ? -1 : 0);
+    bool dotted = s->pen->qpen.style() != Qt::SolidLine;
+    QRgb colour = s->pen->qpen.color().rgb();
+    QImage& img = pixels(s);
+    for (int i = 0; i < n; ++i) {
+        QPoint q = from + step * i;
+        if ((!dotted || i % 3 == 0) && img.valid(q)) img.setPixel(q, colour);
+    }
+}
+
+}  // namespace
+
 void selectPen(Surface* s, Pen* p) {
     if (s) s->pen = p;
 }
@@ -155,15 +196,19 @@ void moveTo(Surface* s, int x, int y) {
 void lineTo(Surface* s, int x, int y) {
     if (!s) return;
     QPoint to(x, y);
-    if (s->pen) {
-        QPainter p(&s->img);
+    QPoint d = to - s->pos;
+    if (s->pen && s->pen->qpen.width() <= 1 && (d.x() == 0 || d.y() == 0)) {
+        // Thin straight lines are set pixel by pixel: the start point is
+        // drawn and the end point left out, as the charts' ticks and box
+        // corners expect (a flat-capped Qt line would lose one more).
+        thinStraightLine(s, s->pos, to);
+    } else if (s->pen) {
+        QPainter p(&pixels(s));
         p.setPen(s->pen->qpen);
         int w = s->pen->qpen.width();
         if (w <= 1) {
-            // Thin lines leave out their end point.
-            QPoint d = to - s->pos;
             QPoint end = to - QPoint(d.x() > 0 ? 1 : d.x() < 0 ? -1 : 0, d.y() > 0 ? 1 : d.y() < 0 ? -1 : 0);
-            if (d != QPoint(0, 0)) p.drawLine(s->pos, end);
+            p.drawLine(s->pos, end);
         } else {
             // Wide lines are centred on the path and cover it end to end.
             if (s->pos.x() == to.x()) {
@@ -181,24 +226,18 @@ void lineTo(Surface* s, int x, int y) {
 }
 
 std::uint32_t pixelAt(const Surface* s, int x, int y) {
-    if (!s || !s->img.valid(x, y)) return 0;
-    return s->img.pixel(x, y) & 0xFFFFFFu;
+    if (!s || !pixels(s).valid(x, y)) return 0;
+    return pixels(s).pixel(x, y) & 0xFFFFFFu;
 }
 
 bool savePng(const Surface* s, const std::string& path) {
-    return s && s->img.save(QString::fromStdString(path), "PNG");
+    return s && pixels(s).save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace plat
 
 namespace plat::qt {
 
-QImage picture(int id) {
-    QImage img(QString(":/pictures/%1.png").arg(id));
-    if (img.isNull()) return img;
-    return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
-}
-
-const QImage& surfaceImage(const Surface* s) { return s->img; }
+const QImage& surfaceImage(const Surface* s) { return plat::pixels(s); }
 
 }  // namespace plat::qt

@@ -306,7 +306,15 @@ void setTitle(const std::string& t) {
 
 std::string title() { return qt::fromQString(backend().title); }
 
+namespace {
+std::uint64_t invalidatedSoFar = 0;
+}
+
+std::uint64_t invalidatedPixels() { return invalidatedSoFar; }
+
 void invalidate(const Rect& r) {
+    if (r.right > r.left && r.bottom > r.top)
+        invalidatedSoFar += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
     if (auto* w = backend().main.data()) w->update(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
 }
 

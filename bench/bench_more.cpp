@@ -1,0 +1,3 @@
+#include "bench/bench_parts.h"
+
+void runMoreFigures(const std::string&) {}

@@ -1,0 +1,106 @@
+// The shipped pictures, decoded on a background thread when asked ahead,
+// because decoding the large page skins is most of the start-up time.
+#include <QImage>
+#include <QImageReader>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/qt/qt_state.h"
+#include "platform/surface.h"
+
+namespace plat::qt {
+
+namespace {
+
+QImage decode(int id, int maxHeight) {
+    QImageReader reader(QString(":/pictures/%1.png").arg(id));
+    QImage img = reader.read();
+    if (img.isNull()) return img;
+    if (img.format() != QImage::Format_RGB32) img = img.convertToFormat(QImage::Format_RGB32);
+    if (img.height() > maxHeight) img = img.copy(0, 0, img.width(), maxHeight);
+    return img;
+}
+
+struct Decoded {
+    QImage image;
+    int maxHeight = 0;
+    bool done = false;
+};
+
+struct PictureCache {
+    std::mutex m;
+    std::condition_variable cv;
+    std::map<int, Decoded> entries;
+    std::deque<int> queue;
+    std::thread worker;
+    bool running = false;  // the worker still takes from the queue
+
+    ~PictureCache() {
+        if (worker.joinable()) worker.join();
+    }
+
+    void run() {
+        std::unique_lock lock(m);
+        while (!queue.empty()) {
+            int id = queue.front();
+            queue.pop_front();
+            int maxHeight = entries[id].maxHeight;
+            lock.unlock();
+            QImage img = decode(id, maxHeight);
+            lock.lock();
+            auto& e = entries[id];
+            e.image = std::move(img);
+            e.done = true;
+            cv.notify_all();
+        }
+        running = false;
+    }
+};
+
+PictureCache& cache() {
+    static PictureCache c;
+    return c;
+}
+
+}  // namespace
+
+QImage picture(int id, int maxHeight) {
+    auto& c = cache();
+    std::unique_lock lock(c.m);
+    auto it = c.entries.find(id);
+    if (it != c.entries.end()) {
+        c.cv.wait(lock, [&] { return it->second.done; });
+        QImage img = std::move(it->second.image);
+        c.entries.erase(it);
+        lock.unlock();
+        if (img.height() > maxHeight) img = img.copy(0, 0, img.width(), maxHeight);
+        return img;
+    }
+    lock.unlock();
+    return decode(id, maxHeight);
+}
+
+}  // namespace plat::qt
+
+namespace plat {
+
+void prefetchPictures(const int* ids, int count, int maxHeight) {
+    auto& c = qt::cache();
+    std::lock_guard lock(c.m);
+    for (int i = 0; i < count; ++i) {
+        if (c.entries.count(ids[i])) continue;
+        c.entries[ids[i]].maxHeight = maxHeight;
+        c.queue.push_back(ids[i]);
+    }
+    if (!c.running && !c.queue.empty()) {
+        // A finished worker no longer needs the lock, so joining it here is safe.
+        if (c.worker.joinable()) c.worker.join();
+        c.running = true;
+        c.worker = std::thread([&c] { c.run(); });
+    }
+}
+
+}  // namespace plat
