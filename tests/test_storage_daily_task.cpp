@@ -1,0 +1,241 @@
+#include <cstring>
+#include <filesystem>
+
+#include "app/dispatch.h"
+#include "platform/files.h"
+#include "platform/store.h"
+#include "storage/daily_task.h"
+#include "tests/harness.h"
+#include "tests/storage_fixtures.h"
+
+namespace fs = std::filesystem;
+
+class StorageDailyTaskTest : public KlemmoraTest {
+protected:
+    std::string todayFile() const { return path("dailytask/2026/12/DailyTask_2026-12-13.pm2"); }
+    bool logged(const std::string& l) const {
+        return std::find(app->log.lines.begin(), app->log.lines.end(), l) != app->log.lines.end();
+    }
+    std::string stored(int row) const {
+        const char* c = reinterpret_cast<const char*>(app->todo.storedScoreCells[row]);
+        return std::string(c, strnlen(c, 10));
+    }
+    void setMarks(int row, const std::string& marks) {
+        std::memcpy(a().todo.scores.cell[row], marks.data(), marks.size());
+        a().todo.scores.count[row] = static_cast<int>(marks.size());
+    }
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> t;
+        for (const auto& b : boxes) t.push_back(b.text);
+        return t;
+    }
+};
+
+TEST_F(StorageDailyTaskTest, SavedSheetIsTheDocumentedLayoutAndComesBackAfterRestart) {
+    makeWorkFolders();
+    startProgram();
+    type("Buy milk");
+    chr('\r');
+    type("Call Anna");
+    setMarks(0, "X'x");
+    a().tally.dayUsed = 1;
+    a().tally.pomodoroCount = 2;
+    a().tally.abandonedCount = 4;
+    command(CmdSave);
+
+    // The month folders are made on demand.
+    std::string file = readAll(todayFile());
+    ASSERT_EQ(file.size(), 1766u);
+    std::string text = unscrambledText(file.substr(0, 1500));
+    EXPECT_EQ(text.substr(0, 60), "Buy milk" + std::string(52, '\0'));
+    EXPECT_EQ(text.substr(60, 9), "Call Anna");
+    EXPECT_EQ(text.substr(12 * 60, 29), "   --- Unplanned & Urgent ---");
+    EXPECT_EQ(file.substr(1500, 10), std::string("X'x") + std::string(7, '\0'));
+    EXPECT_EQ(file.substr(1750, 3), std::string("\x01\x02\x04", 3));
+    EXPECT_FALSE(a().sheetModified);
+    EXPECT_EQ(a().sheetFileTitle, "DailyTask_2026-12-13.pm2");
+    std::string last;
+    EXPECT_EQ(plat::storeReadString("last2dofilename", last), plat::StoreStatus::Ok);
+    EXPECT_EQ(last, todayFile());
+    EXPECT_TRUE(logged("Save Daily-task"));
+    EXPECT_TRUE(boxes.empty());
+
+    restartProgram();
+    EXPECT_EQ(todoLine(0), "Buy milk");
+    EXPECT_EQ(todoLine(1), "Call Anna");
+    EXPECT_EQ(stored(0), "X'x");
+    EXPECT_EQ(a().tally.dayUsed, 1);
+    EXPECT_EQ(a().tally.abandonedCount, 4);
+    EXPECT_EQ(a().sheetFileTitle, "DailyTask_2026-12-13.pm2");
+    EXPECT_FALSE(a().sheetModified);
+}
+
+// Every cut of a saved file loads what it still holds and nothing else.
+TEST_F(StorageDailyTaskTest, TodaysFileTruncatedAtAnyByteOrTooLong) {
+    TaskFixture f;
+    for (int r = 0; r < 25; ++r) f.text.push_back("Task " + std::to_string(r) + std::string(r * 2, 'a' + r));
+    f.text[7] = std::string(60, 'F');  // a full row has no zero byte
+    f.marks = {"X", "xx'", "", "xv"};
+    f.tally = std::string("\x01\x05\x03\x02\x01\x04", 6) + std::string(10, '\0');
+    std::string full = f.bytes(), plain = f.plainText();
+    a().workDir = work;
+    for (std::size_t n = 0; n <= full.size() + 40; ++n) {
+        std::string bytes = n <= full.size() ? full.substr(0, n) : full + std::string(n - full.size(), 'Z');
+        writeBytes(todayFile(), bytes);
+        loadStartSheet(a());
+        ASSERT_EQ(a().sheetFileTitle, "DailyTask_2026-12-13.pm2");
+        for (int r = 0; r < 25; ++r) {
+            std::size_t have = std::min<std::size_t>(60, n > r * 60u ? n - r * 60u : 0);
+            std::string row = plain.substr(r * 60, have);
+            ASSERT_EQ(todoLine(r), row.substr(0, row.find('\0'))) << "cut " << n << " row " << r;
+        }
+        for (std::size_t i = 0; i < 250; ++i)
+            ASSERT_EQ(a().todo.storedScoreCells[i / 10][i % 10], 1500 + i < n ? (unsigned char)full[1500 + i] : 0)
+                << "cut " << n;
+        EXPECT_EQ(a().tally.dayUsed, n > 1750 ? 1 : 0);
+        EXPECT_EQ(a().tally.abandonedCount, n > 1752 ? 3 : 0);
+        EXPECT_EQ(a().tally.pomodoroCount, 0);  // the replay of the marks counts them
+        EXPECT_FALSE(a().sheetModified);
+    }
+}
+
+TEST_F(StorageDailyTaskTest, FilesOfAnotherKeyOrNotFilesAtAllStartWithoutHarm) {
+    makeWorkFolders();
+    std::string noise;
+    for (int i = 0; i < 1766; ++i) noise += static_cast<char>((i * 131 + 7) % 256);
+    writeBytes(todayFile(), noise);
+    startProgram();
+    // Its text is unreadable and its cells may hold too many marks, which the
+    // replay refuses with its own messages; the sheet still opens.
+    EXPECT_EQ(a().sheetFileTitle, "DailyTask_2026-12-13.pm2");
+    EXPECT_TRUE(a().windowCreated);
+
+    fs::remove(todayFile());
+    boxes.clear();
+    fs::create_directories(todayFile());  // a folder named like the file
+    restartProgram();
+    EXPECT_EQ(a().sheetFileTitle, "");
+    EXPECT_EQ(todoLine(0), "");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StorageDailyTaskTest, NewDayCarriesOverOpenTasksWithoutMarks) {
+    makeWorkFolders();
+    setClock(2026, 12, 12);
+    startProgram();
+    type("Open task");
+    chr('\r');
+    type("Done task");
+    chr('\r');
+    type("Another");
+    setMarks(0, "x");
+    setMarks(1, "xv");
+    a().tally.abandonedCount = 2;
+    command(CmdSave);
+    ASSERT_TRUE(fs::exists(path("dailytask/2026/12/DailyTask_2026-12-12.pm2")));
+
+    setClock(2026, 12, 13);
+    restartProgram();
+    EXPECT_EQ(todoLine(0), "Open task");
+    EXPECT_EQ(todoLine(1), "");  // blank, not closed up
+    EXPECT_EQ(todoLine(2), "Another");
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(stored(r), "") << r;
+    EXPECT_EQ(a().tally.abandonedCount, 0);
+    EXPECT_EQ(a().sheetFileTitle, "");
+    EXPECT_TRUE(a().sheetModified);
+
+    command(CmdSave);
+    std::string text = unscrambledText(readAll(todayFile()).substr(0, 1500));
+    EXPECT_EQ(text.substr(0, 9), "Open task");
+    EXPECT_EQ(text.substr(60, 60), std::string(60, '\0'));
+    EXPECT_EQ(text.substr(120, 7), "Another");
+}
+
+TEST_F(StorageDailyTaskTest, LastFileMissingOrAFolderGivesAnEmptySheet) {
+    makeWorkFolders();
+    fs::create_directories(path("dailytask/2026/12/DailyTask_2026-12-12.pm2"));
+    bool started = false;
+    for (std::string last : {path("nowhere/DailyTask_2026-12-12.pm2"), path("dailytask/2026/12/DailyTask_2026-12-12.pm2")}) {
+        plat::storeWriteString("last2dofilename", last);
+        if (started) restartProgram();
+        else startProgram();
+        started = true;
+        EXPECT_EQ(todoLine(0), "") << last;
+        EXPECT_FALSE(a().sheetModified);
+        EXPECT_TRUE(boxes.empty());
+    }
+}
+
+TEST_F(StorageDailyTaskTest, MissingDailytaskFolderFailsWithLogLinesOnly) {
+    startProgram();
+    type("Unsaved");
+    command(CmdSave);
+    const auto& l = a().log.lines;
+    auto at = std::find(l.begin(), l.end(), "Save Daily-task");
+    ASSERT_NE(at, l.end());
+    ASSERT_GE(l.end() - at, 4);
+    EXPECT_EQ(at[1], "CreateFile last error 2: No such file or directory");
+    EXPECT_EQ(at[2], "SetCurrentDirectory last error 2: No such file or directory");
+    EXPECT_EQ(at[3], "Save Inv lst");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(a().sheetModified);
+    EXPECT_FALSE(fs::exists(path("dailytask")));
+    EXPECT_EQ(plat::currentDir(), work);
+    EXPECT_EQ(readAll(path("InvList.txt")).size(), 1500u);
+}
+
+TEST_F(StorageDailyTaskTest, FolderWhereTheFileShouldBeShowsTheSaveMessage) {
+    makeWorkFolders();
+    fs::create_directories(todayFile());
+    startProgram();
+    type("Unsaved");
+    command(CmdSave);
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{"Error Saving To-do Sheet"});
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].flags & plat::MbIconMask, plat::MbIconWarning);
+    EXPECT_TRUE(logged("CreateFile last error 21: Is a directory"));
+    EXPECT_TRUE(a().sheetModified);
+    std::string last;
+    EXPECT_NE(plat::storeReadString("last2dofilename", last), plat::StoreStatus::Ok);
+    EXPECT_TRUE(fs::is_directory(todayFile()));
+}
+
+// A write that stops part-way (disk full) keeps the old files and says so.
+TEST_F(StorageDailyTaskTest, WriteFailingPartWayKeepsTheOldFilesAndTheModifiedFlag) {
+    makeWorkFolders();
+    startProgram();
+    type("First version");
+    command(CmdSave);
+    std::string oldSheet = readAll(todayFile()), oldInventory = readAll(path("InvList.txt"));
+    auto sheetFolder = folderEntries(path("dailytask/2026/12")), workFolder = folderEntries(work);
+
+    type(" and more");
+    {
+        FileSizeLimit limit(100);
+        command(CmdSave);
+    }
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Error Saving To-do Sheet", "Error Saving Inventory-List"}));
+    EXPECT_TRUE(a().sheetModified);
+    EXPECT_EQ(readAll(todayFile()), oldSheet);
+    EXPECT_EQ(readAll(path("InvList.txt")), oldInventory);
+    EXPECT_EQ(folderEntries(path("dailytask/2026/12")), sheetFolder);
+    EXPECT_EQ(folderEntries(work), workFolder);
+
+    // The prompt at exit asks again, and this time the disk takes it.
+    answers.push_back(plat::IdYes);
+    restartProgram();
+    EXPECT_EQ(todoLine(0), "First version and more");
+}
+
+TEST_F(StorageDailyTaskTest, InventoryFailureAloneKeepsTheSheetsUnsaved) {
+    makeWorkFolders();
+    startProgram();
+    fs::create_directories(path("InvList.txt"));
+    type("Task");
+    command(CmdSave);
+    EXPECT_EQ(readAll(todayFile()).size(), 1766u);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error Saving Inventory-List"});
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].flags & plat::MbIconMask, plat::MbIconWarning);
+    EXPECT_TRUE(a().sheetModified);
+}
