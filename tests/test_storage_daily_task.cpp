@@ -41,6 +41,7 @@ TEST_F(StorageDailyTaskTest, SavedSheetIsTheDocumentedLayoutAndComesBackAfterRes
     a().tally.dayUsed = 1;
     a().tally.pomodoroCount = 2;
     a().tally.abandonedCount = 4;
+    a().tally.internalCount = 1;
     command(CmdSave);
 
     // The month folders are made on demand.
@@ -51,7 +52,7 @@ TEST_F(StorageDailyTaskTest, SavedSheetIsTheDocumentedLayoutAndComesBackAfterRes
     EXPECT_EQ(text.substr(60, 9), "Call Anna");
     EXPECT_EQ(text.substr(12 * 60, 29), "   --- Unplanned & Urgent ---");
     EXPECT_EQ(file.substr(1500, 10), std::string("X'x") + std::string(7, '\0'));
-    EXPECT_EQ(file.substr(1750, 3), std::string("\x01\x02\x04", 3));
+    EXPECT_EQ(file.substr(1750, 16), std::string("\x01\x02\x04\x01", 4) + std::string(12, '\0'));
     EXPECT_FALSE(a().sheetModified);
     EXPECT_EQ(a().sheetFileTitle, "DailyTask_2026-12-13.pm2");
     std::string last;
@@ -68,6 +69,11 @@ TEST_F(StorageDailyTaskTest, SavedSheetIsTheDocumentedLayoutAndComesBackAfterRes
     EXPECT_EQ(a().tally.abandonedCount, 4);
     EXPECT_EQ(a().sheetFileTitle, "DailyTask_2026-12-13.pm2");
     EXPECT_FALSE(a().sheetModified);
+    // The marks were replayed and counted again, so the next save writes the same bytes.
+    EXPECT_EQ(a().todo.scores.count[0], 3);
+    EXPECT_EQ(a().tally.pomodoroCount, 2);
+    command(CmdSave);
+    EXPECT_EQ(readAll(todayFile()), file);
 }
 
 // Every cut of a saved file loads what it still holds and nothing else.
