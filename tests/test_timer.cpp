@@ -1,0 +1,525 @@
+// The Pomodoro countdown driven tick by tick through the dispatcher, its
+// breaks, its question, and the floating timer window.
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/dispatch.h"
+#include "cycle/scores.h"
+#include "cycle/timer.h"
+#include "platform/services.h"
+#include "platform/store.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+#include "sheet/render.h"
+#include "sheet/sheet_model.h"
+#include "tests/harness.h"
+#include "update/version_check.h"
+
+namespace {
+
+const char* PastSheet =
+    "Timer can be started only on tasks of today's To-do list.\nThe current To-do list refers to a day in the "
+    "past.\n\nYou may want to:\n- Create a New To-do list or \n- re-Open the one of today (if exists) or \n- Import "
+    "a task description list from an old To-do list.\n\nOperation aborted.";
+const char* ScoresPastSheet =
+    "Scores can be added only on tasks of today's To-do list.\nThe current To-do list refers to a day in the "
+    "past.\n\nYou may want to:\n- Create a New To-do list or \n- re-Open the one of today (if exists) or \n- Import "
+    "a task description list from an old To-do list.\n\nOperation aborted.";
+const char* DoneQuestion =
+    "The selected task is marked as done.\nTo start the Timer remove the 'done' score first.\n\nDo you want to "
+    "remove it now?";
+
+// A short, valid WAV file (8-bit mono silence).
+std::string tinyWav() {
+    std::string data(800, '\x80');
+    auto le32 = [](std::uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](std::uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) +
+           le16(1) + le16(8) + "data" + le32(data.size()) + data;
+}
+
+}  // namespace
+
+class TimerTest : public KlemmoraTest {
+protected:
+    void startWith(const std::string& task, int minutes = 1, int breaks = 0) {
+        makeWorkFolders();
+        startProgram();
+        a().settings.pomtimerminutes = minutes;
+        a().settings.breaktimerminutes = breaks;
+        type(task);
+    }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) dispatch(a(), {plat::EventKind::Timer, 400});
+    }
+    // Ticks until the running Pomodoro or break ends; returns the ticks taken.
+    int runOut() {
+        int n = 0;
+        bool pomodoro = a().timer.inPomodoro;
+        while (a().timer.running && a().timer.inPomodoro == pomodoro && n < 200000) {
+            tick();
+            ++n;
+        }
+        return n;
+    }
+    // One whole Pomodoro on the current line with the given answer.
+    void pomodoro(int answer) {
+        key(plat::VkF5);
+        ASSERT_TRUE(a().timer.inPomodoro);
+        answers.push_back(answer);
+        runOut();
+    }
+    std::string cells(int line) {
+        std::string s;
+        for (int k = 0; k < a().todo.scores.count[line]; ++k) s += static_cast<char>(a().todo.scores.cell[line][k]);
+        return s;
+    }
+    // The face shows the digit cells of the strip (10 is the blank cell).
+    void expectFace(int tensCell, int onesCell) {
+        for (int y = 0; y < 56; y += 3)
+            for (int x = 0; x < 28; ++x) {
+                ASSERT_EQ(plat::pixelAt(a().gfx.timerFace, x, y), plat::pixelAt(a().gfx.digitStrip, 28 * tensCell + x, y));
+                ASSERT_EQ(plat::pixelAt(a().gfx.timerFace, 28 + x, y),
+                          plat::pixelAt(a().gfx.digitStrip, 28 * onesCell + x, y));
+            }
+    }
+    // Forgets the day's marks and counts, so a case starts from a fresh day.
+    void clearDay() {
+        a().tally = DayTally{};
+        a().month = MonthStats{};
+        a().todo.scores = ScoreCells{};
+    }
+    std::string tip() { return dispatch(a(), {plat::EventKind::TimerWindowTip}); }
+    plat::Point timerWindowPos() {
+        plat::Point p{-1, -1};
+        plat::closeTimerWindow(&p);
+        return p;
+    }
+};
+
+TEST_F(TimerTest, A25MinutePomodoroCountsTicksMinuteByMinute) {
+    startWith("Write report", 25);
+    key(plat::VkF5);
+    EXPECT_EQ(plat::title(), "25 min     ");
+    expectFace(2, 5);
+    tick(59);
+    EXPECT_EQ(a().timer.minutesLeft, 25);
+    EXPECT_EQ(plat::title(), "25 min ... ");
+    tick();
+    EXPECT_EQ(plat::title(), "24 min     ");
+    expectFace(2, 4);
+    const char* dots[] = {"24 min .   ", "24 min ..  ", "24 min ... ", "24 min     "};
+    for (const char* d : dots) {
+        tick();
+        EXPECT_EQ(plat::title(), d);
+    }
+    tick(1499 - 64);
+    EXPECT_TRUE(a().timer.running);
+    EXPECT_EQ(a().timer.minutesLeft, 1);
+    EXPECT_TRUE(boxes.empty());
+    tick();
+    EXPECT_FALSE(a().timer.running);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Task: Write report\n\nPomodoro done?");
+    EXPECT_EQ(boxes[0].caption, "Time-out elapsed");
+    EXPECT_EQ(boxes[0].flags, plat::MbYesNoCancel | plat::MbIconQuestion);
+}
+
+TEST_F(TimerTest, APomodoroRunsWithItsWindowCursorAndLogLine) {
+    startWith("Write report");
+    key(plat::VkF5);
+    EXPECT_TRUE(a().timer.running && a().timer.inPomodoro);
+    EXPECT_EQ(a().timer.timerLine, 0);
+    EXPECT_TRUE(plat::timerActive(400));
+    EXPECT_TRUE(a().timer.everCreated);
+    EXPECT_TRUE(plat::timerWindowOpen());
+    EXPECT_EQ(plat::timerWindowTitle(), "Timer on: Write report");
+    EXPECT_EQ(plat::cursor(), plat::Cursor::AppStarting);
+    EXPECT_EQ(a().tally.dayUsed, 1);
+    EXPECT_EQ(a().month.day[12].dayUsed, 1);
+    EXPECT_EQ(a().log.lines.back(), "Start Timer");
+    // Minutes below 10: a blank tens cell and a blank before the digit.
+    EXPECT_EQ(plat::title(), " 1 min     ");
+    expectFace(10, 1);
+
+    key(plat::VkF5);
+    EXPECT_EQ(a().log.lines.back(), "Timer already running!");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(a().timer.minutesLeft, 1);
+}
+
+// The answers accumulate on the same task, one Pomodoro after the other.
+TEST_F(TimerTest, TheAnswerIsRecordedAsMarkAbandonedOrNothing) {
+    startWith("Write report");
+    struct Row {
+        int answer;
+        const char* cells;
+        int pomo, abandoned;
+        bool modified;
+    };
+    const Row rows[] = {{plat::IdYes, "X", 1, 0, true},
+                        {plat::IdNo, "X", 1, 1, false},
+                        {plat::IdCancel, "X", 1, 1, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.answer);
+        a().sheetModified = false;
+        pomodoro(r.answer);
+        EXPECT_EQ(cells(0), r.cells);
+        EXPECT_EQ(a().tally.pomodoroCount, r.pomo);
+        EXPECT_EQ(a().tally.abandonedCount, r.abandoned);
+        EXPECT_EQ(a().sheetModified, r.modified);
+        EXPECT_EQ(a().month.day[12].abandonedCount, r.abandoned);
+        EXPECT_FALSE(a().timer.running);
+        EXPECT_EQ(a().timer.timerLine, -1);
+        EXPECT_EQ(plat::title(), "Klemmora - v1.5.1");
+        EXPECT_EQ(plat::cursor(), plat::Cursor::Arrow);
+        EXPECT_FALSE(plat::timerWindowOpen());
+    }
+}
+
+TEST_F(TimerTest, TheMarkGoesToTheTimerLineWhereverTheCaretWent) {
+    startWith("First task");
+    key(plat::VkF5);
+    key(plat::VkDown);
+    type("Second task");
+    showPage(a(), PageInventory);
+    answers.push_back(plat::IdYes);
+    runOut();
+    EXPECT_EQ(a().view.currentPage, PageTodo);
+    EXPECT_EQ(cells(0), "X");
+    EXPECT_EQ(cells(1), "");
+    EXPECT_EQ(boxes.back().text, "Task: First task\n\nPomodoro done?");
+}
+
+TEST_F(TimerTest, BreaksFollowTheCountedPomodoros) {
+    struct Row {
+        const char* name;
+        int breakSetting;
+        int answers[4];
+        int breaks[4];  // minutes of the break after each Pomodoro, 0 for none
+    };
+    const Row rows[] = {
+        {"every 4th is long", 5, {plat::IdYes, plat::IdYes, plat::IdYes, plat::IdYes}, {5, 5, 5, 15}},
+        {"none before a counted one", 5, {plat::IdNo, plat::IdYes, plat::IdNo, plat::IdCancel}, {0, 5, 5, 5}},
+        {"breaks off", 0, {plat::IdYes, plat::IdYes, plat::IdYes, plat::IdYes}, {0, 0, 0, 0}},
+    };
+    startWith("Write report");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        a().settings.breaktimerminutes = r.breakSetting;
+        clearDay();
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i + 1);
+            pomodoro(r.answers[i]);
+            if (r.breaks[i] == 0) {
+                EXPECT_FALSE(a().timer.running);
+                EXPECT_FALSE(plat::timerWindowOpen());
+                continue;
+            }
+            ASSERT_TRUE(a().timer.running);
+            EXPECT_FALSE(a().timer.inPomodoro);
+            EXPECT_EQ(a().timer.minutesLeft, r.breaks[i]);
+            EXPECT_EQ(plat::timerWindowTitle(), "*Break-time*");
+            EXPECT_EQ(plat::title(), "Klemmora - v1.5.1");
+            tick();
+            char title[32];
+            std::snprintf(title, sizeof title, "*Break* %2d min .   ", r.breaks[i]);
+            EXPECT_EQ(plat::title(), title);
+            boxes.clear();
+            EXPECT_EQ(runOut() + 1, r.breaks[i] * 60);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "It's time to start a new Pomodoro!");
+            EXPECT_EQ(boxes[0].caption, "Klemmora - v1.5.1");
+            EXPECT_EQ(boxes[0].flags, plat::MbIconInformation);
+            EXPECT_FALSE(plat::timerWindowOpen());
+            EXPECT_EQ(plat::title(), "Klemmora - v1.5.1");
+        }
+    }
+}
+
+TEST_F(TimerTest, StoppingAPomodoroCountsItAbandonedButStoppingABreakDoesNot) {
+    startWith("Write report", 1, 5);
+    key(plat::VkF5);
+    tick(3);
+    int markerY = 55;
+    key(plat::VkF6);
+    EXPECT_FALSE(a().timer.running);
+    EXPECT_FALSE(a().timer.inPomodoro);
+    EXPECT_FALSE(plat::timerActive(400));
+    EXPECT_EQ(a().tally.abandonedCount, 1);
+    EXPECT_EQ(badPomsPercent(a()), 100);
+    std::uint32_t barEnd = plat::pixelAt(surf(a(), 0, FocusedPage), 549, 6);
+    EXPECT_GT((barEnd >> 16) & 0xFF, (barEnd >> 8) & 0xFF);  // red to its right end
+    EXPECT_EQ(plat::title(), "Klemmora - v1.5.1");
+    EXPECT_EQ(plat::cursor(), plat::Cursor::Arrow);
+    EXPECT_FALSE(plat::timerWindowOpen());
+    for (int x = 1; x < 8; ++x)
+        EXPECT_EQ(plat::pixelAt(surf(a(), 0, FocusedPage), x, markerY + 10),
+                  plat::pixelAt(surf(a(), 0, FocusedSkin), x, markerY + 10));
+    EXPECT_TRUE(boxes.empty());
+
+    pomodoro(plat::IdYes);
+    ASSERT_TRUE(a().timer.running);
+    ASSERT_FALSE(a().timer.inPomodoro);
+    key(plat::VkF6);
+    EXPECT_FALSE(a().timer.running);
+    EXPECT_EQ(a().tally.abandonedCount, 1);
+    EXPECT_FALSE(plat::timerWindowOpen());
+}
+
+TEST_F(TimerTest, F6InTheTimerWindowStopsLikeF6InTheMainWindow) {
+    startWith("Write report");
+    key(plat::VkF5);
+    dispatch(a(), {plat::EventKind::TimerWindowKey, plat::VkF5});
+    EXPECT_TRUE(a().timer.running);
+    dispatch(a(), {plat::EventKind::TimerWindowKey, plat::VkF6});
+    EXPECT_FALSE(a().timer.running);
+    EXPECT_EQ(a().tally.abandonedCount, 1);
+    EXPECT_FALSE(plat::timerWindowOpen());
+}
+
+TEST_F(TimerTest, TheMarkerBesideTheTaskBlinksAndIsErasedAtTheEnd) {
+    startWith("", 1);
+    key(plat::VkDown);
+    type("Third row task");
+    key(plat::VkDown);
+    key(plat::VkUp);
+    int line = a().view.currentLine;
+    int y = 55 + 31 * line;
+    key(plat::VkF5);
+    for (int round = 0; round < 2; ++round) {
+        tick();
+        int frame = a().timer.blinkPhase;
+        for (SurfaceRole r : {FocusedPage, DimmedPage})
+            for (int dy = 0; dy < 21; dy += 5)
+                for (int dx = 0; dx < 7; ++dx)
+                    ASSERT_EQ(plat::pixelAt(surf(a(), 0, r), 1 + dx, y + dy),
+                              plat::pixelAt(a().gfx.markerStrip, dx, 21 * frame + dy));
+    }
+    answers.push_back(plat::IdCancel);
+    runOut();
+    for (int dy = 0; dy < 21; dy += 5)
+        for (int dx = 0; dx < 7; ++dx)
+            ASSERT_EQ(plat::pixelAt(surf(a(), 0, FocusedPage), 1 + dx, y + dy),
+                      plat::pixelAt(surf(a(), 0, FocusedSkin), 1 + dx, y + dy));
+}
+
+TEST_F(TimerTest, YesNearMidnightAppliesTheDateTestOnlyWhenTheRunEndsAfterIt) {
+    struct Row {
+        int minute;
+        bool added;
+    };
+    startWith("Late task", 25);
+    for (Row r : {Row{34, true}, Row{35, false}}) {
+        SCOPED_TRACE(r.minute);
+        setClock(2026, 12, 13, 23, r.minute);
+        clearDay();
+        a().sheetFileTitle = "DailyTask_2026-12-13.pm2";
+        boxes.clear();
+        key(plat::VkF5);
+        ASSERT_TRUE(a().timer.running);
+        tick(1499);
+        setClock(2026, 12, 14, 0, 0);
+        answers.push_back(plat::IdYes);
+        tick();
+        EXPECT_EQ(cells(0), r.added ? "X" : "");
+        EXPECT_EQ(a().tally.pomodoroCount, r.added ? 1 : 0);
+        // The run started on the 13th keeps recording into the 13th.
+        EXPECT_EQ(a().month.day[12].pomodoroCount, r.added ? 1 : 0);
+        EXPECT_EQ(boxes.back().text, r.added ? "Task: Late task\n\nPomodoro done?" : ScoresPastSheet);
+    }
+}
+
+TEST_F(TimerTest, StartRequestsAreRefusedInOrder) {
+    startWith("Write report");
+    struct Row {
+        const char* name;
+        std::function<void()> setUp;
+        const char* text;
+        const char* caption;
+        int flags;
+    };
+    const Row rows[] = {
+        {"inventory page", [&] { showPage(a(), PageInventory); },
+         "You can start the Timer\nwhen you are in To-do Sheet.\n\nOperation aborted.", "Klemmora - v1.5.1",
+         plat::MbIconWarning},
+        {"statistics page", [&] { showPage(a(), PageStats); },
+         "You can start the Timer\nwhen you are in To-do Sheet.\n\nOperation aborted.", "Klemmora - v1.5.1",
+         plat::MbIconWarning},
+        {"empty line", [&] { key(plat::VkDown); },
+         "Timer can not be started on tasks with no description.\nOperation aborted.", "Klemmora", plat::MbIconWarning},
+        {"past sheet", [&] { a().sheetFileTitle = "DailyTask_2026-12-12.pm2"; }, PastSheet, "Klemmora",
+         plat::MbIconWarning},
+        {"done line, No", [&] { command(CmdTaskDone); answers.push_back(plat::IdNo); }, DoneQuestion, "Klemmora",
+         plat::MbYesNo | plat::MbIconInformation},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        showPage(a(), PageTodo);
+        lclick(100, 70);
+        a().sheetFileTitle.clear();
+        r.setUp();
+        boxes.clear();
+        key(plat::VkF5);
+        EXPECT_FALSE(a().timer.running);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, r.text);
+        EXPECT_EQ(boxes[0].caption, r.caption);
+        EXPECT_EQ(boxes[0].flags, r.flags);
+    }
+    EXPECT_TRUE(isLineDone(a(), 0));
+    answers.push_back(plat::IdYes);
+    key(plat::VkF5);
+    EXPECT_FALSE(a().timer.running);
+    EXPECT_FALSE(isLineDone(a(), 0));
+    EXPECT_EQ(cells(0), "");
+}
+
+TEST_F(TimerTest, TooltipShowsTheDayCountsAndTheTasksFirstCharacters) {
+    std::string longTask = "Prepare the quarterly report for the board meeting";  // 50 characters
+    ASSERT_EQ(longTask.size(), 50u);
+    startWith(longTask);
+    command(CmdPomodoroMark);
+    command(CmdPomodoroMark);
+    ctrl('i');
+    ctrl('e');
+    ctrl('e');
+    a().tally.abandonedCount = 4;
+    key(plat::VkF5);
+    EXPECT_EQ(plat::timerWindowTitle(), "Timer on: " + longTask);
+    EXPECT_EQ(tip(), "Pomo: \t2\rAband: \t4\rInterr: \t3\r\r'" + longTask.substr(0, 36) + "..'");
+    key(plat::VkF6);
+
+    key(plat::VkDown);
+    type("abc");
+    key(plat::VkF5);
+    EXPECT_EQ(tip(), "Pomo: \t2\rAband: \t5\rInterr: \t3\r\r'abc..'");
+    key(plat::VkF6);
+
+    a().settings.breaktimerminutes = 5;
+    pomodoro(plat::IdYes);
+    ASSERT_TRUE(a().timer.running);
+    EXPECT_EQ(tip(), "Pomo: \t3\rAband: \t6\rInterr: \t3\r\r~ Break ~");
+    // The biggest counts still fit the tooltip's 79 characters.
+    a().tally.pomodoroCount = a().tally.abandonedCount = a().tally.internalCount = a().tally.externalCount = 255;
+    EXPECT_LE(tip().size(), 79u);
+}
+
+TEST_F(TimerTest, TheWindowPositionIsKeptAcrossASystemCloseAndARestart) {
+    startWith("Write report", 1, 5);
+    a().settings.tmrwndx = 40;
+    a().settings.tmrwndy = 30;
+    key(plat::VkF5);
+    // The user dragged the window, then the window system closed it.
+    plat::closeTimerWindow(nullptr);
+    dispatch(a(), {plat::EventKind::TimerWindowClosed, 0, 0, 300, 200});
+    EXPECT_TRUE(a().timer.running);
+    EXPECT_EQ(a().settings.tmrwndx, 300u);
+    EXPECT_EQ(a().settings.tmrwndy, 200u);
+    answers.push_back(plat::IdYes);
+    runOut();
+    ASSERT_TRUE(plat::timerWindowOpen());  // the break's window
+    // Forget the position: only the window itself can give it back on closing.
+    a().settings.tmrwndx = a().settings.tmrwndy = 0;
+    key(plat::VkF6);
+    EXPECT_EQ(a().settings.tmrwndx, 300u);
+    EXPECT_EQ(a().settings.tmrwndy, 200u);
+
+    restartProgram();
+    EXPECT_EQ(a().settings.tmrwndx, 300u);
+    EXPECT_EQ(a().settings.tmrwndy, 200u);
+    a().settings.pomtimerminutes = 1;
+    lclick(100, 70);
+    type("Write report");
+    key(plat::VkF5);
+    plat::Point p = timerWindowPos();
+    EXPECT_EQ(p.x, 300);
+    EXPECT_EQ(p.y, 200);
+}
+
+TEST_F(TimerTest, LengthsStoredByHandStillEndOrStopAndStayOnTheDigitStrip) {
+    startWith("Write report", 0);
+    key(plat::VkF5);
+    EXPECT_EQ(plat::title(), " 0 min     ");
+    tick();
+    EXPECT_FALSE(a().timer.inPomodoro);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    a().settings.pomtimerminutes = 4000000000u;
+    key(plat::VkF5);
+    EXPECT_EQ(a().timer.minutesLeft, 99);
+    EXPECT_EQ(plat::title(), "99 min     ");
+    expectFace(9, 9);
+    tick(120);
+    EXPECT_EQ(plat::title(), "97 min     ");
+    key(plat::VkF6);
+    EXPECT_FALSE(a().timer.running);
+
+    a().settings.pomtimerminutes = 1;
+    a().settings.breaktimerminutes = 4000000000u;
+    a().tally.pomodoroCount = 0;
+    pomodoro(plat::IdYes);
+    EXPECT_EQ(a().timer.minutesLeft, 99);
+    key(plat::VkF6);
+}
+
+TEST_F(TimerTest, AnEmptiedTaskOrAFullLineAtTheEndIsHandled) {
+    startWith("Write report");
+    key(plat::VkF5);
+    command(CmdClearText);
+    answers.push_back(plat::IdYes);
+    runOut();
+    EXPECT_EQ(boxes[0].text, "Task: (no description)\n\nPomodoro done?");
+    EXPECT_EQ(cells(0), "X");
+
+    type("Busy task");
+    for (int i = 0; i < 7; ++i) command(CmdInterruption);
+    ASSERT_EQ(a().todo.scores.count[0], 8);
+    boxes.clear();
+    pomodoro(plat::IdYes);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "No more scores can be added to this task.");
+    EXPECT_EQ(a().tally.pomodoroCount, 1);
+    EXPECT_EQ(a().todo.scores.count[0], 8);
+}
+
+TEST_F(TimerTest, SoundsFollowTheSwitchesAndAMissingFileIsSilent) {
+    startWith("Write report");
+    a().settings.playticking = true;
+    a().settings.playalarm = true;
+    key(plat::VkF5);
+    EXPECT_EQ(plat::soundPlaying(), "");  // no sound files: silent, no message
+    answers.push_back(plat::IdCancel);
+    runOut();
+    EXPECT_EQ(boxes.size(), 1u);
+
+    writeBytes(path("sound/ding.wav"), tinyWav());
+    writeBytes(path("sound/ringin.wav"), tinyWav());
+    key(plat::VkF5);
+    EXPECT_EQ(plat::soundPlaying(), "./sound/ding.wav");
+    answers.push_back(plat::IdCancel);
+    runOut();
+    EXPECT_EQ(plat::soundPlaying(), "./sound/ringin.wav");
+    key(plat::VkF5);
+    key(plat::VkF6);
+    EXPECT_EQ(plat::soundPlaying(), "");
+
+    a().settings.playticking = false;
+    a().settings.playalarm = false;
+    key(plat::VkF5);
+    EXPECT_EQ(plat::soundPlaying(), "");
+    answers.push_back(plat::IdCancel);
+    runOut();
+    EXPECT_EQ(plat::soundPlaying(), "");
+}
+
+TEST_F(TimerTest, AStopHandsOverToTheDueUpdateCheck) {
+    plat::storeWriteString("website", "http://127.0.0.1:1");
+    startWith("Write report");
+    key(plat::VkF5);
+    a().update.updateCheckDue = true;
+    key(plat::VkF6);
+    EXPECT_TRUE(plat::noticeWindowOpen());
+    joinVersionCheck(a());
+}
