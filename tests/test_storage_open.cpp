@@ -138,7 +138,9 @@ TEST_F(StorageOpenTest, FolderNamedLikeAnOldLayoutDoesNotChooseIt) {
 TEST_F(StorageOpenTest, CancelledOrUnreadableOpenLeavesTheSheetAsItWas) {
     makeWorkFolders();
     startProgram();
-    type("Keep me");
+    type("Keep");
+    command(CmdSave);
+    type(" me");
     answers = {plat::IdNo, plat::IdNo};
     filesToOpen = {"", path("dailytask")};
     command(CmdOpen);
@@ -150,8 +152,9 @@ TEST_F(StorageOpenTest, CancelledOrUnreadableOpenLeavesTheSheetAsItWas) {
     EXPECT_EQ(boxes[2].caption, "Error");
     EXPECT_EQ(boxes[2].flags & plat::MbIconMask, plat::MbIconError);
     EXPECT_EQ(todoLine(0), "Keep me");
+    // Nothing was loaded, so the sheet keeps its file and stays unsaved.
     EXPECT_TRUE(a().sheetModified);
-    EXPECT_EQ(a().sheetFileTitle, "");
+    EXPECT_EQ(a().sheetFileTitle, "DailyTask_2026-12-13.pm2");
 }
 
 // Open, Import and New do not throw away a sheet whose save just failed.
