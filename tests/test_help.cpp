@@ -1,4 +1,6 @@
 // Help and About boxes, the maker's pages and the donation prompt.
+#include <filesystem>
+
 #include "app/dispatch.h"
 #include "app/startup.h"
 #include "platform/store.h"
@@ -165,4 +167,22 @@ TEST_F(HelpTest, NoToTheDonationOpensNothing) {
     startProgram();
     EXPECT_EQ(donationBoxes().size(), 1u);
     EXPECT_TRUE(urlsOpened.empty());
+}
+
+TEST_F(HelpTest, TheShippedSiteHasEveryLinkedPage) {
+    std::string site = std::filesystem::path(__FILE__).parent_path().parent_path() / "site";
+    plat::storeWriteString("website", "file://" + site + "/");
+    startProgram();
+    for (int id : {CmdComment, CmdDonate, CmdHelpScores, CmdHelpSettings, CmdBooks, CmdComingSoon, CmdTools})
+        command(id);
+    ASSERT_EQ(urlsOpened.size(), 7u);
+    for (const auto& url : urlsOpened) {
+        ASSERT_EQ(url.rfind("file://" + site + "/", 0), 0u) << url;
+        std::string page = readAll(url.substr(7));
+        EXPECT_NE(page.find("<link rel=\"stylesheet\" href=\"style.css\">"), std::string::npos) << url;
+        EXPECT_EQ(page.find("<script"), std::string::npos) << url;
+        EXPECT_NE(page.find("support@klemmora.org"), std::string::npos) << url;
+    }
+    EXPECT_TRUE(std::filesystem::exists(site + "/index.html"));
+    EXPECT_TRUE(std::filesystem::exists(site + "/style.css"));
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -279,6 +280,13 @@ TEST_F(UpdateTest, TheOfflineCopyOfTheSiteIsReadFromAFileAddress) {
     writeBytes(path("site/curver.php"), "<p>Current Version is v1.5.1</p>\n");
     useSite("file://" + work + "/site");
     EXPECT_EQ(check(), found("v1.5.1"));
+}
+
+TEST_F(UpdateTest, TheShippedVersionPageNamesThisRelease) {
+    std::string site = std::filesystem::path(__FILE__).parent_path().parent_path() / "site";
+    useSite("file://" + site);
+    EXPECT_EQ(check(), found("v1.5.1"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(UpdateTest, TheNoticeShowsUntilItsTimerFires) {
