@@ -258,6 +258,40 @@ TEST_F(ScoresTest, ClearTaskTextEmptiesTheCurrentLineOfTheShownPage) {
     EXPECT_EQ(a().inv.lines.lineLength[0], 0);
     EXPECT_EQ(a().view.caretX, 60);
     EXPECT_TRUE(a().sheetModified);
+
+    // With the statistics page shown no line is being edited.
+    type("Kept");
+    showPage(a(), PageStats);
+    command(CmdClearText);
+    EXPECT_EQ(std::string(a().inv.lines.lineText[0]), "Kept");
+}
+
+// The done question removes the done mark of the line it asked about, also
+// when that is the Pomodoro's line and the caret stands elsewhere.
+TEST_F(ScoresTest, RemovingTheDoneMarkTakesItFromTheAskedLine) {
+    startWithTasks({0, 1});
+    key(plat::VkF5);
+    command(CmdTaskDone);
+    goToLine(1);
+    command(CmdPomodoroMark);
+    answers.push_back(plat::IdYes);
+    ctrl('i');
+    EXPECT_EQ(boxes.back().text, DoneQuestion);
+    EXPECT_EQ(cells(0), "");
+    EXPECT_EQ(cells(1), "x");
+    EXPECT_EQ(a().tally.doneCount, 0);
+    EXPECT_EQ(a().tally.pomodoroCount, 1);
+    EXPECT_EQ(a().view.currentLine, 1);
+}
+
+TEST_F(ScoresTest, TheIndicatorIsNeverDrawnOnAnotherPage) {
+    startWithTasks({0});
+    showPage(a(), PageInventory);
+    lclick(74, 38);  // "Add a Pomodoro", refused on this page
+    EXPECT_EQ(boxes.back().text, NotOnTodo);
+    for (int x = 440; x < 560; x += 3)
+        for (int y = 4; y < 29; y += 2)
+            ASSERT_EQ(plat::pixelAt(surf(a(), 1, FocusedPage), x, y), plat::pixelAt(surf(a(), 1, FocusedSkin), x, y));
 }
 
 TEST_F(ScoresTest, TodaysSheetIsReadFromTheFileTitle) {
