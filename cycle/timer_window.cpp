@@ -56,8 +56,10 @@ void closeTimerWindow(App& a) {
     if (plat::closeTimerWindow(&pos)) keepPosition(a, pos.x, pos.y);
 }
 
+// F6 here acts exactly as in the main window: only while the countdown runs,
+// so it cannot cut into the question at the end of a Pomodoro.
 void onTimerWindowKey(App& a, int vk) {
-    if (vk == plat::VkF6) sendCommand(a, CmdStopTimer);
+    if (vk == plat::VkF6 && a.timer.running) sendCommand(a, CmdStopTimer);
 }
 
 // Closed by the window system: the countdown goes on without its window.

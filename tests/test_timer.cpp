@@ -277,6 +277,18 @@ TEST_F(TimerTest, F6InTheTimerWindowStopsLikeF6InTheMainWindow) {
     EXPECT_FALSE(a().timer.running);
     EXPECT_EQ(a().tally.abandonedCount, 1);
     EXPECT_FALSE(plat::timerWindowOpen());
+
+    // While the end-of-run question is open the window is still there, but
+    // the countdown no longer runs: F6 in it does nothing.
+    key(plat::VkF5);
+    user.messageBox = [this](const plat::MessageBoxSpec& s) {
+        boxes.push_back(s);
+        dispatch(a(), {plat::EventKind::TimerWindowKey, plat::VkF6});
+        return int(plat::IdYes);
+    };
+    runOut();
+    EXPECT_EQ(a().tally.pomodoroCount, 1);
+    EXPECT_EQ(a().tally.abandonedCount, 1);
 }
 
 TEST_F(TimerTest, TheMarkerBesideTheTaskBlinksAndIsErasedAtTheEnd) {
