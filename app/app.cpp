@@ -1,10 +1,13 @@
 #include "app/app.h"
 
+#include "platform/events.h"
 #include "update/version_check.h"
 
 App::App() { view.edited = &todo.lines; }
 
 App::~App() {
+    // The window may outlive this state (tests make many); it must not call back into it.
+    plat::setDispatcher({});
     joinVersionCheck(*this);
     destroyPageGraphics(*this);
 }

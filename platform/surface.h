@@ -46,6 +46,7 @@ int charWidth(const Surface* s, unsigned char c);
 void textOut(Surface* s, int x, int y, const char* bytes, int count);
 
 Pen* createPen(PenStyle style, int width, Rgb colour);
+void deletePen(Pen* p);
 void selectPen(Surface* s, Pen* p);
 void moveTo(Surface* s, int x, int y);
 // Draws from the current position to (x, y), excluding the end point, and

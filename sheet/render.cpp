@@ -113,6 +113,7 @@ void destroyPageGraphics(App& a) {
     for (plat::Surface** s : {&g.markerStrip, &g.badPomsBar, &g.digitStrip, &g.timerFace, &g.markPicture})
         plat::destroySurface(std::exchange(*s, nullptr));
     for (plat::Font** f : {&g.sheetFont, &g.smallFont, &g.tinyFont, &g.boldFont}) plat::deleteFont(std::exchange(*f, nullptr));
+    for (auto& p : g.pens) plat::deletePen(std::exchange(p, nullptr));
     g.created = false;
 }
 

@@ -10,8 +10,10 @@
 namespace plat::qt {
 
 BackendState& backend() {
-    static BackendState state;
-    return state;
+    // Never destroyed: Qt objects it holds must not be freed after the
+    // application object at exit.
+    static auto* state = new BackendState;
+    return *state;
 }
 
 std::string dispatch(const Event& e) {

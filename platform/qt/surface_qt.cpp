@@ -185,6 +185,8 @@ void thinStraightLine(Surface* s, QPoint from, QPoint to) {
 
 }  // namespace
 
+void deletePen(Pen* p) { delete p; }
+
 void selectPen(Surface* s, Pen* p) {
     if (s) s->pen = p;
 }
