@@ -73,7 +73,13 @@ QRect du(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 3
 
 class ProgramDialog : public QDialog {
 public:
-    ProgramDialog(Dialog& model, QWidget* owner) : QDialog(owner), m(model) {}
+    ProgramDialog(Dialog& model, QWidget* owner) : QDialog(owner), m(model) {
+        // The layouts are in dialog units of an 8-point sans face; the
+        // stand-in for it keeps texts inside their places.
+        QFont f("Liberation Sans");
+        f.setPixelSize(11);
+        setFont(f);
+    }
     Dialog& m;
     std::map<int, QCheckBox*> checks;
     std::map<int, QWidget*> texts;
@@ -85,7 +91,7 @@ public:
         auto* l = new QLabel(t, this);
         l->setGeometry(r);
         l->setAlignment(a);
-        l->setWordWrap(true);
+        l->setWordWrap(t.contains('\n') || t.size() > 40);
         return l;
     }
     void button(int id, const QString& t, QRect r, bool isDefault = false) {
@@ -130,7 +136,10 @@ public:
         for (auto& [id, w] : texts) {
             QString t = toQString(m.texts[id]);
             if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(t);
-            else if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(t);
+            else if (auto* c = qobject_cast<QComboBox*>(w)) {
+                c->setEditText(t);
+                c->lineEdit()->setCursorPosition(0);  // show the start of a long name
+            }
             else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(t);
         }
     }

@@ -139,8 +139,15 @@ void MainWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonDblClk, e);
 }
 
-void MainWidget::focusInEvent(QFocusEvent*) { dispatch(Event{EventKind::SetFocus}); }
-void MainWidget::focusOutEvent(QFocusEvent*) { dispatch(Event{EventKind::KillFocus}); }
+// A popup menu borrows the keyboard without the window losing its look:
+// the sheet stays bright and keeps its caret while a menu is open.
+void MainWidget::focusInEvent(QFocusEvent* e) {
+    if (e->reason() != Qt::PopupFocusReason) dispatch(Event{EventKind::SetFocus});
+}
+
+void MainWidget::focusOutEvent(QFocusEvent* e) {
+    if (e->reason() != Qt::PopupFocusReason) dispatch(Event{EventKind::KillFocus});
+}
 
 void MainWidget::closeEvent(QCloseEvent* e) {
     e->ignore();
