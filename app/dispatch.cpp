@@ -17,6 +17,10 @@ void onTimer(App& a, int id) {
         case TimerCountdown: timerTick(a); break;
         case TimerUpdateCheck: onUpdateCheckTimer(a); break;
         case TimerNotice: onNoticeTimer(a); break;
+        case TimerPreparePages:
+            plat::killTimer(TimerPreparePages);
+            prepareHiddenPages(a);
+            break;
         default: break;
     }
 }
@@ -41,7 +45,13 @@ std::string dispatch(App& a, const plat::Event& e) {
         case K::Size: onSize(a, e.a, e.x, e.y); break;
         case K::SetFocus: onSetFocus(a); break;
         case K::KillFocus: onKillFocus(a); break;
-        case K::Paint: paintWindow(a); break;
+        case K::Paint:
+            paintWindow(a);
+            if (!a.gfx.firstFramePainted && a.gfx.created) {
+                a.gfx.firstFramePainted = true;
+                plat::setTimer(TimerPreparePages, 0);
+            }
+            break;
         case K::KeyDown: onKeyDown(a, e.a); break;
         case K::KeyUp: onKeyUp(a, e.a); break;
         case K::Char: onCharMessage(a, static_cast<unsigned char>(e.a)); break;

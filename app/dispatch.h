@@ -54,7 +54,12 @@ enum PrivateMessage : int {
     MsgInsertTab = 1028,
 };
 
-enum TimerIdent : int { TimerCountdown = 400, TimerUpdateCheck = 401, TimerNotice = 402 };
+enum TimerIdent : int {
+    TimerCountdown = 400,
+    TimerUpdateCheck = 401,
+    TimerNotice = 402,
+    TimerPreparePages = 403,  // prepares the hidden pages once the first frame is shown
+};
 
 std::string dispatch(App& a, const plat::Event& e);
 void sendCommand(App& a, int id);

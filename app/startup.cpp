@@ -68,7 +68,7 @@ void prefetchSkins() {
     std::string skin;
     plat::storeReadString("settings/skin", skin);
     bool white = skin == "white";
-    const int skins[] = {white ? 123 : 107, 121, 119, white ? 124 : 108, 122, 120};
+    const int skins[] = {white ? 123 : 107, white ? 124 : 108, 121, 122, 119, 120};
     plat::prefetchPictures(skins, 6, SurfaceHeight);
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,12 @@
 #include "platform/files.h"
 #include "platform/store.h"
 #include "platform/window.h"
-#include "bench/bench_parts.h"
+#include "cycle/timer.h"
+#include "platform/modal.h"
+#include "platform/services.h"
+#include "storage/daily_task.h"
+#include "storage/inventory_file.h"
+#include "storage/month_stats.h"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +44,7 @@ double monotonicMs() {
 struct Launch {
     double firstFrameMs = -1;
     long peakKb = 0;
+    std::string out;
 };
 
 // Starts a program, waits for its first-frame line and its end.
@@ -65,6 +72,7 @@ Launch launch(const std::string& program) {
     auto at = out.find("FIRSTFRAME ");
     if (at != std::string::npos) l.firstFrameMs = std::atof(out.c_str() + at + 11) - t0;
     l.peakKb = ru.ru_maxrss;
+    l.out = out;
     return l;
 }
 
@@ -72,6 +80,12 @@ double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * (v.size() - 1))];
 }
 
 void startupFigures(const std::string& dir, int runs) {
@@ -116,12 +130,112 @@ void typingFigures() {
     }
     std::printf("One typed character in the middle of a 40-character line:\n");
     std::printf("  median %.1f us, 90th percentile %.1f us; %llu pixels invalidated (21 character cells + 30 x 31)\n",
-                median(us), [&] {
-                    auto v = us;
-                    std::sort(v.begin(), v.end());
-                    return v[v.size() * 9 / 10];
-                }(),
-                static_cast<unsigned long long>(pixels));
+                median(us), percentile(us, 0.9), static_cast<unsigned long long>(pixels));
+}
+
+// One tick of a running Pomodoro: its handling, and its handling plus the
+// repaint of what it invalidated.
+void tickFigures() {
+    App a;
+    startupLoad(a);
+    createMainWindowSequence(a);
+    plat::showMainWindow();
+    dispatch(a, {plat::EventKind::SetFocus});
+    for (char c : std::string("Tick tock")) sendChar(a, static_cast<unsigned char>(c));
+    sendCommand(a, CmdStartTimer);
+    plat::killTimer(400);  // ticks come from this loop only
+    std::vector<double> handle, withPaint;
+    for (int i = 0; i < 1400; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        dispatch(a, {plat::EventKind::Timer, 400});
+        auto t1 = std::chrono::steady_clock::now();
+        plat::processEvents();
+        auto t2 = std::chrono::steady_clock::now();
+        handle.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        withPaint.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
+    }
+    sendCommand(a, CmdStopTimer);
+    std::printf("One tick of a running Pomodoro (1400 ticks):\n");
+    std::printf("  handling: median %.1f us, 99th percentile %.1f us; with the repaint: median %.1f us\n",
+                median(handle), percentile(handle, 0.99), median(withPaint));
+}
+
+void writeMonthOfFiles(const std::string& work, int year, int month) {
+    App a;
+    a.workDir = work;
+    for (int r = 0; r < 25; ++r)
+        if (r != 12) std::snprintf(a.todo.lines.lineText[r], LineBytes, "Task number %d of a busy day", r);
+    for (int r = 0; r < 24; ++r) {
+        a.todo.scores.cell[r][0] = 'X';
+        a.todo.scores.cell[r][1] = '\'';
+        a.todo.scores.count[r] = 2;
+    }
+    for (int day = 1; day <= 31; ++day) {
+        std::string dir = work + "/dailytask/" + std::to_string(year) + "/" + std::to_string(month);
+        fs::create_directories(dir);
+        a.sheetFileTitle = dailyTaskFileName(year, month, day);
+        plat::setClockOverride(plat::LocalTime{year, month, day, 10, 0, 0});
+        saveDailyTask(a);
+    }
+    for (int i = 0; i < 25; ++i) std::snprintf(a.inv.lines.lineText[i], LineBytes, "Backlog item %d", i);
+    saveInventory(a);
+    for (auto& d : a.month.day) d = DayTally{1, 8, 2, 3, 4, 1, {}};
+    a.monthStatsPath = monthStatsFileName(work, year, month);
+    saveMonthStats(a);
+    plat::setClockOverride(std::nullopt);
+}
+
+void storageFigures(const std::string& root) {
+    std::string work = root + "/month";
+    plat::LocalTime now = plat::localTime();
+    fs::create_directories(work + "/stats");
+    writeMonthOfFiles(work, now.year, now.month);
+    App a;
+    a.workDir = work;
+    plat::setCurrentDir(work);
+    std::string title = dailyTaskFileName(now.year, now.month, now.day);
+    std::string path = dailyTaskPath(work, now.year, now.month, title);
+    std::vector<double> save, load;
+    for (int i = 0; i < 300; ++i) {
+        a.sheetFileTitle = title;
+        auto t0 = std::chrono::steady_clock::now();
+        saveDailyTask(a);
+        auto t1 = std::chrono::steady_clock::now();
+        loadStartSheet(a);
+        auto t2 = std::chrono::steady_clock::now();
+        save.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        load.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    std::printf("One daily-task file (1766 bytes, 300 times):\n");
+    std::printf("  save (written, flushed to disk, renamed): median %.0f us; load: median %.1f us\n", median(save),
+                median(load));
+}
+
+void startupWithMonthFigures(const std::string& dir, const std::string& root, int runs) {
+    std::string work = root + "/month";
+    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << work << "\n";
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) ms.push_back(launch(dir + "/klemmora_firstframe").firstFrameMs);
+    std::printf("Start-up to first painted frame with a full month of files (31 sheets, inventory, month file):\n");
+    std::printf("  median %.1f ms\n", median(ms));
+    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
+}
+
+void pomodoroFigures(const std::string& dir, const std::string& root) {
+    std::ofstream(root + "/config/Klemmora/klemmora.conf")
+        << "[General]\nwkdir=" << root << "/work\n[settings]\npomtimerminutes=2\ntmrwndx=700\ntmrwndy=40\n";
+    std::printf("A 2-minute Pomodoro in a real window with the timer window open (takes 2 minutes):\n");
+    std::fflush(stdout);
+    Launch l = launch(dir + "/klemmora_pomodoro");
+    auto value = [&](const char* key) {
+        auto at = l.out.find(key);
+        return at == std::string::npos ? -1.0 : std::atof(l.out.c_str() + at + std::strlen(key));
+    };
+    std::printf("  CPU time during its first minute: %.3f s (%.3f %% of one core)\n", value("CPU1MIN "),
+                value("CPU1MIN ") / 60.0 * 100.0);
+    std::printf("  end of the run: %.3f s after its start (length 120 s, off by %+.3f s)\n", value("END "),
+                value("END ") - 120.0);
+    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
 }
 
 }  // namespace
@@ -138,10 +252,15 @@ int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 10;
     startupFigures(dir, runs);
 
+    bool quick = argc > 2 && std::string(argv[2]) == "quick";
     plat::initBackend(argc, argv);
     plat::storeUseFolder(root + "/config");
+    plat::setCurrentDir(root + "/work");
     typingFigures();
-    runMoreFigures(root);
+    tickFigures();
+    storageFigures(root);
+    startupWithMonthFigures(dir, root, runs);
+    if (!quick) pomodoroFigures(dir, root);
     fs::remove_all(root);
     return 0;
 }

@@ -35,21 +35,25 @@ void makeFonts(App& a) {
     a.gfx.boldFont = plat::createFont(face, 20, 700);
 }
 
-// Draws one sheet's lines from their data and recomputes each line's length
-// and caret column from its text.
-void drawLinesOn(App& a, int page, SheetLines& s) {
+// Recomputes each line's length and caret column from its text.
+void measureLines(SheetLines& s) {
+    for (int i = 0; i < LineCount; ++i) {
+        s.caretColumn[i] += textLength(s.lineText[i]);
+        if (s.caretColumn[i] > s.lineLength[i]) s.lineLength[i] = s.caretColumn[i];
+    }
+}
+
+}  // namespace
+
+void drawLinesText(App& a, int page, const SheetLines& s) {
     plat::Surface* focused = surf(a, page, FocusedPage);
     plat::Surface* dimmed = surf(a, page, DimmedPage);
     for (int i = 0; i < LineCount; ++i) {
         int n = textLength(s.lineText[i]);
         plat::textOut(focused, TextLeft, rowY(i), s.lineText[i], n);
         plat::textOut(dimmed, TextLeft, rowY(i), s.lineText[i], n);
-        s.caretColumn[i] += n;
-        if (s.caretColumn[i] > s.lineLength[i]) s.lineLength[i] = s.caretColumn[i];
     }
 }
-
-}  // namespace
 
 plat::Surface* surf(App& a, int page, SurfaceRole role) { return a.gfx.page[page][role]; }
 
@@ -81,19 +85,42 @@ void createPageSurfaces(App& a) {
     a.gfx.created = true;
 }
 
+namespace {
+void setTextColours(App& a, int page) {
+    plat::setTextColor(surf(a, page, FocusedPage), FocusedTextColour);
+    plat::setTextColor(surf(a, page, DimmedPage), DimmedTextColour);
+}
+}  // namespace
+
+// Only the To-do Sheet is needed for the first frame; the two other pages
+// are prepared right after it (preparePage), or when first shown.
 void loadSkinsAndFonts(App& a) {
     if (isWhiteSkin(a.settings.skin)) loadSkin(a, 0, 123, 124);
     else loadSkin(a, 0, 107, 108);
-    loadSkin(a, 1, 121, 122);
-    loadSkin(a, 2, 119, 120);
     plat::loadPicture(a.gfx.markerStrip, 115);
     plat::loadPicture(a.gfx.badPomsBar, 118);
-    for (int p = 0; p < 3; ++p) {
-        plat::setTextColor(surf(a, p, FocusedPage), FocusedTextColour);
-        plat::setTextColor(surf(a, p, DimmedPage), DimmedTextColour);
-    }
+    setTextColours(a, PageTodo);
     makeFonts(a);
-    for (int p : {PageTodo, PageInventory}) selectFontBoth(a, p, a.gfx.sheetFont);
+    selectFontBoth(a, PageTodo, a.gfx.sheetFont);
+    a.gfx.pageReady[PageTodo] = true;
+}
+
+void preparePage(App& a, int page) {
+    if (page < 0 || page > 2 || a.gfx.pageReady[page] || !a.gfx.created) return;
+    a.gfx.pageReady[page] = true;
+    if (page == PageInventory) loadSkin(a, 1, 121, 122);
+    else loadSkin(a, 2, 119, 120);
+    setTextColours(a, page);
+    if (page != PageInventory) return;
+    selectFontBoth(a, PageInventory, a.gfx.boldFont);
+    drawTextAt(a, "   --- Activity Inventory ---", 60, 4, PageInventory);
+    selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+    drawLinesText(a, PageInventory, a.inv.lines);
+}
+
+void prepareHiddenPages(App& a) {
+    preparePage(a, PageInventory);
+    preparePage(a, PageStats);
 }
 
 void loadOtherPictures(App& a) {
@@ -172,7 +199,8 @@ int widthOf(App& a, unsigned char c) { return plat::charWidth(surf(a, a.view.cur
 void drawSheetLines(App& a, int restoreFirst, int checkDate) {
     if (restoreFirst) eraseOn(a, PageTodo, 60, 52, 610, 813);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
-    drawLinesOn(a, PageTodo, a.todo.lines);
+    drawLinesText(a, PageTodo, a.todo.lines);
+    measureLines(a.todo.lines);
     for (int j = 0; j < LineCount; ++j)
         for (int k = 0; k < CellCount; ++k)
             if (a.todo.storedScoreCells[j][k] != 0) addScore(a, j, a.todo.storedScoreCells[j][k], checkDate);
@@ -186,8 +214,11 @@ void drawSheetLines(App& a, int restoreFirst, int checkDate) {
 }
 
 void drawInventoryLines(App& a) {
-    selectFontBoth(a, PageInventory, a.gfx.sheetFont);
-    drawLinesOn(a, PageInventory, a.inv.lines);
+    measureLines(a.inv.lines);
+    if (a.gfx.pageReady[PageInventory]) {
+        selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+        drawLinesText(a, PageInventory, a.inv.lines);
+    }
     a.view.caretX = TextLeft;
     a.view.caretY = RowTop;
     a.inv.lines.caretColumn[0] = 0;
@@ -212,12 +243,14 @@ void drawHeadings(App& a) {
     selectFontBoth(a, PageTodo, a.gfx.smallFont);
     drawTextAt(a, a.sheetFileTitle.c_str(), 220, 5, PageTodo);
     selectFontBoth(a, PageTodo, a.gfx.boldFont);
-    selectFontBoth(a, PageInventory, a.gfx.boldFont);
     drawTextAt(a, "   --- To Do Today ---", 60, 4, PageTodo);
     drawTextAt(a, UnplannedHeading, 60, 432, PageTodo);
-    drawTextAt(a, "   --- Activity Inventory ---", 60, 4, PageInventory);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
-    selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+    if (a.gfx.pageReady[PageInventory]) {
+        selectFontBoth(a, PageInventory, a.gfx.boldFont);
+        drawTextAt(a, "   --- Activity Inventory ---", 60, 4, PageInventory);
+        selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+    }
 }
 
 void drawFileTitle(App& a, const std::string& title) {
@@ -259,7 +292,7 @@ void applySkinAndFont(App& a, const std::string& skin) {
     if (isWhiteSkin(skin)) loadSkin(a, 0, 123, 124);
     else loadSkin(a, 0, 107, 108);
     makeFonts(a);
-    selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+    if (a.gfx.pageReady[PageInventory]) selectFontBoth(a, PageInventory, a.gfx.sheetFont);
     // Keep the marks and the tally: the redraw replays the marks, which
     // would count them a second time.
     std::memcpy(a.todo.storedScoreCells, a.todo.scores.cell, sizeof a.todo.storedScoreCells);

@@ -7,6 +7,7 @@
 #include "platform/surface.h"
 
 struct App;
+struct SheetLines;
 
 constexpr int WindowWidth = 670;
 constexpr int WindowHeight = 865;
@@ -41,6 +42,8 @@ struct PageGraphics {
     plat::Surface* timerFace = nullptr;    // 56 x 56, shown by the timer window
     plat::Surface* markPicture = nullptr;  // 106
     bool created = false;
+    bool pageReady[3] = {};    // the page's pictures hold its skin and text
+    bool firstFramePainted = false;
 };
 
 constexpr plat::Rgb FocusedTextColour{17, 0, 0};
@@ -50,6 +53,11 @@ void createWindowOutline();
 void createPageSurfaces(App& a);
 void loadSkinsAndFonts(App& a);
 void loadOtherPictures(App& a);
+// Loads a page's pictures and draws what it shows, once; before that only the
+// To-do Sheet's pictures exist.
+void preparePage(App& a, int page);
+void prepareHiddenPages(App& a);
+void drawLinesText(App& a, int page, const SheetLines& s);
 void destroyPageGraphics(App& a);
 
 plat::Surface* surf(App& a, int page, SurfaceRole role);

@@ -37,6 +37,7 @@ PageCaret* caretOf(App& a, int page) {
 
 void showPage(App& a, int page) {
     if (PageCaret* left = caretOf(a, a.view.currentPage)) *left = {a.view.caretX, a.view.caretY, a.view.currentLine};
+    preparePage(a, page);
     a.view.currentPage = page;
     if (page == PageStats) {
         a.view.editingEnabled = false;

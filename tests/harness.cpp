@@ -11,6 +11,7 @@
 
 #include "app/dispatch.h"
 #include "app/startup.h"
+#include "sheet/render.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/services.h"
@@ -117,6 +118,8 @@ void KlemmoraTest::startProgram() {
     startupLoad(a());
     ASSERT_TRUE(createMainWindowSequence(a()));
     dispatch(a(), {plat::EventKind::SetFocus});
+    // What the program does right after its first frame.
+    prepareHiddenPages(a());
 }
 
 void KlemmoraTest::restartProgram() {

@@ -35,11 +35,13 @@ struct PictureCache {
     std::condition_variable cv;
     std::map<int, Decoded> entries;
     std::deque<int> queue;
-    std::thread worker;
-    bool running = false;  // the worker still takes from the queue
+    // Two workers: the machine's cores decode the large skins side by side.
+    std::thread workers[2];
+    int running = 0;  // workers still taking from the queue
 
     ~PictureCache() {
-        if (worker.joinable()) worker.join();
+        for (auto& w : workers)
+            if (w.joinable()) w.join();
     }
 
     void run() {
@@ -56,7 +58,7 @@ struct PictureCache {
             e.done = true;
             cv.notify_all();
         }
-        running = false;
+        --running;
     }
 };
 
@@ -95,11 +97,13 @@ void prefetchPictures(const int* ids, int count, int maxHeight) {
         c.entries[ids[i]].maxHeight = maxHeight;
         c.queue.push_back(ids[i]);
     }
-    if (!c.running && !c.queue.empty()) {
-        // A finished worker no longer needs the lock, so joining it here is safe.
-        if (c.worker.joinable()) c.worker.join();
-        c.running = true;
-        c.worker = std::thread([&c] { c.run(); });
+    if (c.running == 0 && !c.queue.empty()) {
+        // Finished workers no longer need the lock, so joining them here is safe.
+        for (auto& w : c.workers) {
+            if (w.joinable()) w.join();
+            ++c.running;
+            w = std::thread([&c] { c.run(); });
+        }
     }
 }
 

@@ -1,3 +1,0 @@
-#include "bench/bench_parts.h"
-
-void runMoreFigures(const std::string&) {}

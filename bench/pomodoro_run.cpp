@@ -1,0 +1,70 @@
+// A real Pomodoro of the length stored in the settings, on a real window with
+// the timer window open; reports the CPU time used during its first minute
+// and how far its end lies from its length in wall time.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/app.h"
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "platform/events.h"
+#include "platform/modal.h"
+#include "platform/window.h"
+
+namespace {
+
+double monotonicS() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double cpuS() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+}
+
+constexpr int MinuteMark = 7001;  // a timer of this program only
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plat::initBackend(argc, argv);
+    double startWall = 0, startCpu = 0;
+    plat::ScriptedUser user;
+    user.messageBox = [&](const plat::MessageBoxSpec& s) {
+        if (s.caption == "Time-out elapsed") {
+            std::printf("END %.3f\n", monotonicS() - startWall);
+            std::fflush(stdout);
+            plat::postQuit(0);
+        }
+        return int(plat::IdNo);
+    };
+    plat::setScriptedUser(&user);
+    App a;
+    startupLoad(a);
+    if (!createMainWindowSequence(a)) return 1;
+    plat::setDispatcher([&](const plat::Event& e) {
+        if (e.kind == plat::EventKind::Timer && e.a == MinuteMark) {
+            plat::killTimer(MinuteMark);
+            std::printf("CPU1MIN %.3f\n", cpuS() - startCpu);
+            std::fflush(stdout);
+            return std::string();
+        }
+        return dispatch(a, e);
+    });
+    plat::showMainWindow();
+    dispatch(a, {plat::EventKind::SetFocus});
+    for (char c : std::string("Write the yearly summary")) sendChar(a, static_cast<unsigned char>(c));
+    // Let the window settle before measuring.
+    double settle = monotonicS();
+    while (monotonicS() - settle < 1.0) plat::processEvents();
+    startCpu = cpuS();
+    startWall = monotonicS();
+    sendCommand(a, CmdStartTimer);
+    plat::setTimer(MinuteMark, 60000);
+    return plat::runMessageLoop();
+}
