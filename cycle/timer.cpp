@@ -116,7 +116,10 @@ void recordAnswer(App& a, int answer) {
         addScore(a, a.timer.timerLine, 'X', a.timer.endsSameDay ? 0 : 1);
         a.sheetModified = true;
     } else if (answer == plat::IdNo) {
+        // The abandoned count is saved with the sheet; unsaved, it would be
+        // lost at exit.
         ++a.tally.abandonedCount;
+        a.sheetModified = true;
     }
 }
 
@@ -183,6 +186,8 @@ bool startAllowed(App& a) {
 }
 
 void markDayUsed(App& a) {
+    // The flag is saved with the sheet, so its first setting is a change to save.
+    if (!a.tally.dayUsed) a.sheetModified = true;
     a.tally.dayUsed = 1;
     if (sheetOwnsTodaysRecord(a)) a.month.day[a.todayIndex].dayUsed = 1;
 }
@@ -225,6 +230,7 @@ void stopTimer(App& a) {
     if (a.timer.inPomodoro) {
         a.timer.inPomodoro = false;
         ++a.tally.abandonedCount;
+        a.sheetModified = true;
         refreshBadPomsIndicator(a, 1);
     }
     handOverUpdateCheck(a);
