@@ -1,5 +1,7 @@
 // The shipped pictures, decoded on a background thread when asked ahead,
 // because decoding the large page skins is most of the start-up time.
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <condition_variable>
@@ -15,8 +17,21 @@ namespace plat::qt {
 
 namespace {
 
+// Pictures are read from the folder shipped next to the program when there
+// is one: a file is read in small pieces, while the copies built into the
+// program stay in memory once touched. The built-in copies are the fallback.
+const QString& pictureFolder() {
+    static const QString folder = [] {
+        QString app = QCoreApplication::applicationDirPath();
+        for (const QString& dir : {app + "/pictures", app + "/../share/klemmora/pictures"})
+            if (QFileInfo::exists(dir + "/107.png")) return dir;
+        return QString(":/pictures");
+    }();
+    return folder;
+}
+
 QImage decode(int id, int maxHeight) {
-    QImageReader reader(QString(":/pictures/%1.png").arg(id));
+    QImageReader reader(QString("%1/%2.png").arg(pictureFolder()).arg(id));
     QImage img = reader.read();
     if (img.isNull()) return img;
     if (img.format() != QImage::Format_RGB32) img = img.convertToFormat(QImage::Format_RGB32);
