@@ -7,6 +7,7 @@
 //           bits 1-2  how: 0 the paste command, 1 Ctrl+V, 2 the Paste button, 3 the context menu
 //           bits 3-7  the row clicked before pasting (modulo 25)
 //   byte 1            where on the row: x from 60 to 425
+#include <cstring>
 #include <string>
 
 #include "app/dispatch.h"
@@ -39,6 +40,16 @@ void emptyPage(App& a, int page) {
     drawInventoryLines(a);
 }
 
+void rightClick(App& a, int x, int y) { dispatch(a, {plat::EventKind::RButtonUp, 0, 0, x, y}); }
+
+// The caret goes where the user clicks: the context menu's own right click
+// places it differently from a left click, so that one is used for it (and
+// the menu it opens is dismissed).
+void placeCaretAt(App& a, int how, int x, int y) {
+    if (how == 3) rightClick(a, x, y);
+    else click(a, x, y);
+}
+
 void paste(FuzzWorld& w, App& a, int how, int x, int y) {
     switch (how) {
         case 0: sendCommand(a, CmdPaste); break;
@@ -51,7 +62,7 @@ void paste(FuzzWorld& w, App& a, int how, int x, int y) {
         case 2: click(a, 174, 38); break;  // the Paste button
         default:
             w.menuChoice = CmdPaste;
-            dispatch(a, {plat::EventKind::RButtonUp, 0, 0, x, y});
+            rightClick(a, x, y);
             break;
     }
 }
@@ -70,6 +81,23 @@ void checkLines(const App& a, int page) {
     FUZZ_CHECK(a.view.currentLine >= 0 && a.view.currentLine < LineCount, "current line off the sheet");
 }
 
+// Pasting only inserts: what stood before the caret stays, and without a
+// line break in the text every other row stays as it was. A backspace in
+// the text deletes, as typing it would, so such a paste is not checked.
+void checkNothingLost(const SheetLines& before, const SheetLines& after, int startRow, int startColumn,
+                      const std::string& text) {
+    std::string pasted = text.substr(0, text.find('\0'));
+    if (pasted.find('\b') != std::string::npos) return;
+    bool breaks = pasted.find_first_of("\r\n") != std::string::npos;
+    FUZZ_CHECK(std::memcmp(before.lineText[startRow], after.lineText[startRow], startColumn) == 0,
+               "the paste changed the text before the caret");
+    for (int r = 0; r < LineCount; ++r) {
+        if (r == startRow || (breaks && r > startRow)) continue;
+        FUZZ_CHECK(std::memcmp(before.lineText[r], after.lineText[r], LineBytes) == 0,
+                   "the paste changed a row it never reached");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -85,15 +113,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int how = (data[0] >> 1) & 3;
     int row = (data[0] >> 3) % LineCount;
     int x = TextLeft + data[1] * (TextLimitX - TextLeft) / 255;
+    int y = rowY(row) + RowHeight / 2;
 
     emptyPage(a, page);
     for (const char* c = TypedLines[page]; *c; ++c) sendChar(a, static_cast<unsigned char>(*c));
-    int y = rowY(row) + RowHeight / 2;
-    click(a, x, y);
+    placeCaretAt(a, how, x, y);
     std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     FUZZ_CHECK(plat::clipboardSetText(text), "the clipboard refused the text");
+    std::string back;
+    FUZZ_CHECK(plat::clipboardGetText(back) && back == text, "the clipboard changed the text");
+
+    const SheetLines& s = page == PageTodo ? a.todo.lines : a.inv.lines;
+    SheetLines before = s;
+    int startRow = a.view.currentLine;
+    int startColumn = s.caretColumn[startRow];
     paste(w, a, how, x, y);
 
     checkLines(a, page);
+    checkNothingLost(before, s, startRow, startColumn, text);
     return 0;
 }

@@ -67,6 +67,7 @@ FuzzWorld* startWorld() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     plat::initBackend(0, nullptr);
     auto* w = new FuzzWorld;
+    fs::path caller = fs::current_path();
     w->root = makeRoot();
     w->work = w->root + "/work";
     w->config = w->root + "/config";
@@ -84,6 +85,9 @@ FuzzWorld* startWorld() {
     startupLoad(*w->app);
     if (!createMainWindowSequence(*w->app)) fuzzFailure("the main window could not be made", __FILE__, __LINE__);
     dispatch(*w->app, {plat::EventKind::SetFocus});
+    // The program keeps absolute paths; libFuzzer's relative corpus and
+    // artifact paths need the caller's folder back.
+    plat::setCurrentDir(caller.string());
     return w;
 }
 

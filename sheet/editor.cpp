@@ -25,8 +25,35 @@ std::string tailFrom(App& a, int from) {
     return from < len ? std::string(text(a) + from, text(a) + len) : std::string();
 }
 
-void reinsert(App& a, const std::string& tail) {
-    for (char c : tail) insertCharAtCaret(a, static_cast<unsigned char>(c));
+// An insertion past the character filter: the line's limits, then the
+// glyph, the byte and the caret.
+void placeChar(App& a, unsigned char c, bool widthLimited) {
+    if (length(a) == LineBytes) return;
+    if (widthLimited && a.view.caretX >= TextLimitX) {
+        text(a)[column(a)] = 0;
+        length(a) = column(a);
+        return;
+    }
+    int w = widthOf(a, c);
+    restoreRect(a, a.view.caretX, a.view.caretY, w, RowHeight);
+    drawCharOn(a, a.view.currentPage, a.view.caretX, a.view.caretY, c);
+    text(a)[column(a)] = static_cast<char>(c);
+    ++column(a);
+    a.view.caretX += w;
+    if (column(a) > length(a)) {
+        length(a) = column(a);
+        if (length(a) < LineBytes) text(a)[length(a)] = 0;
+    }
+    placeCaret(a);
+}
+
+// Moves the rest of a line back in after an edit. Its bytes are the line's
+// own, not typed ones, so they go back as they are: a loaded line may hold
+// control bytes or a Tab, which typing would drop or widen. Only a tail that
+// moves right is cut at the row's width; one that moves left keeps every
+// byte, even of a line wider than the row (a wider font makes such lines).
+void reinsert(App& a, const std::string& tail, bool widthLimited) {
+    for (char c : tail) placeChar(a, static_cast<unsigned char>(c), widthLimited);
 }
 
 // Erases the 30 x 31 cell where the shifted line now ends, which removes the
@@ -41,7 +68,7 @@ void backspaceCore(App& a) {
     column(a) = k;
     a.view.caretX = x0;
     length(a) = k;
-    reinsert(a, tail);
+    reinsert(a, tail, false);
     int reached = k + static_cast<int>(tail.size());
     if (reached < LineBytes) text(a)[reached] = 0;
     eraseLineEnd(a);
@@ -61,7 +88,7 @@ void insertTyped(App& a, unsigned char c) {
     insertCharAtCaret(a, c);
     // The caret ends right after what was inserted, wherever the tail goes.
     int col = column(a), x = a.view.caretX;
-    reinsert(a, tail);
+    reinsert(a, tail, true);
     eraseLineEnd(a);
     column(a) = col;
     a.view.caretX = x;
@@ -101,7 +128,7 @@ void deleteKey(App& a) {
     std::string tail = tailFrom(a, k + 1);
     text(a)[oldLength - 1] = 0;
     length(a) = k;
-    reinsert(a, tail);
+    reinsert(a, tail, false);
     eraseLineEnd(a);
     column(a) = k;
     length(a) = oldLength - 1;
@@ -128,23 +155,8 @@ void insertCharAtCaret(App& a, unsigned char c) {
         sendUser(a, MsgInsertTab, 0);
         return;
     }
-    if (c < 32 || length(a) == LineBytes) return;
-    if (a.view.caretX >= TextLimitX) {
-        text(a)[column(a)] = 0;
-        length(a) = column(a);
-        return;
-    }
-    int w = widthOf(a, c);
-    restoreRect(a, a.view.caretX, a.view.caretY, w, RowHeight);
-    drawCharOn(a, a.view.currentPage, a.view.caretX, a.view.caretY, c);
-    text(a)[column(a)] = static_cast<char>(c);
-    ++column(a);
-    a.view.caretX += w;
-    if (column(a) > length(a)) {
-        length(a) = column(a);
-        if (length(a) < LineBytes) text(a)[length(a)] = 0;
-    }
-    placeCaret(a);
+    if (c < 32) return;
+    placeChar(a, c, true);
 }
 
 void insertTabBlanks(App& a) {
