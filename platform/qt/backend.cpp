@@ -35,6 +35,7 @@ bool initBackend(int argc, char** argv) {
     b.app = new QApplication(sArgc, sArgv);
     QApplication::setQuitOnLastWindowClosed(false);
     qt::installFontSubstitutes();
+    qt::warmUpFonts();
     return true;
 }
 

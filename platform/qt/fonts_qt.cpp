@@ -1,7 +1,9 @@
 #include "platform/qt/fonts_qt.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHash>
+#include <thread>
 
 namespace plat::qt {
 
@@ -31,6 +33,33 @@ QString resolveFace(const QString& face) {
 void installFontSubstitutes() {
     for (auto it = substitutes().begin(); it != substitutes().end(); ++it)
         QFont::insertSubstitution(it.key(), it.value());
+}
+
+}  // namespace plat::qt
+
+namespace plat::qt {
+
+namespace {
+struct WarmUp {
+    std::thread worker;
+    ~WarmUp() {
+        if (worker.joinable()) worker.join();
+    }
+};
+}  // namespace
+
+void warmUpFonts() {
+    static WarmUp w;
+    if (w.worker.joinable()) return;
+    w.worker = std::thread([] {
+        // The font database and fontconfig are shared by all threads; the
+        // first use reads the whole configuration and the font files.
+        QFont f(resolveFace("Bradley Hand ITC"));
+        f.setPixelSize(20);
+        QFontMetrics(f).horizontalAdvance(QStringLiteral("Pomodoro 0123456789"));
+        f.setBold(true);
+        QFontMetrics(f).horizontalAdvance(QStringLiteral("To Do Today"));
+    });
 }
 
 }  // namespace plat::qt

@@ -7,5 +7,8 @@ namespace plat::qt {
 // The installed face that stands in for a face name the program asks for.
 QString resolveFace(const QString& face);
 void installFontSubstitutes();
+// Loads the font configuration and the handwriting face on another thread,
+// so that the first sheet font is made quickly.
+void warmUpFonts();
 
 }  // namespace plat::qt
