@@ -26,6 +26,9 @@
 namespace {
 
 constexpr int MaxClientWidth = WindowWidth;
+constexpr const char* StayOpenText =
+    "The To-do Sheet was not saved, so Klemmora stays open.\nMake room on the disk and close it again,\nor answer No "
+    "to close without saving.";
 constexpr int MaxClientHeight = WindowHeight;
 
 void readWorkDir(App& a) {
@@ -127,7 +130,13 @@ void shutdownSequence(App& a) {
     plat::stopSound();
     saveSettings(a);
     joinVersionCheck(a);
-    promptSaveChanges(a);
+    if (!promptSaveChanges(a)) {
+        // The sheet could not be saved (a full disk, say): closing now would
+        // lose it, so the program stays open and the user may try again.
+        a.destroyed = false;
+        plat::messageBox({StayOpenText, MainTitle, plat::MbIconWarning});
+        return;
+    }
     saveMonthStats(a);
     plat::closeNoticeWindow();
     plat::destroyMainWindow();
