@@ -26,10 +26,10 @@
 namespace {
 
 constexpr int MaxClientWidth = WindowWidth;
+constexpr int MaxClientHeight = WindowHeight;
 constexpr const char* StayOpenText =
     "The To-do Sheet was not saved, so Klemmora stays open.\nMake room on the disk and close it again,\nor answer No "
     "to close without saving.";
-constexpr int MaxClientHeight = WindowHeight;
 
 void readWorkDir(App& a) {
     std::string dir;
