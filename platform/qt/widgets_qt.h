@@ -56,6 +56,7 @@ class TimerWidget : public QWidget {
 public:
     TimerWidget(int size, const plat::Surface* face);
     const plat::Surface* face;
+    QImage lastPainted;  // the face as last asked to paint
 
 protected:
     bool event(QEvent* e) override;

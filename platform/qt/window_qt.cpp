@@ -519,7 +519,15 @@ bool closeTimerWindow(Point* pos) {
 bool timerWindowOpen() { return backend().timerWindow != nullptr; }
 
 void invalidateTimerWindow() {
-    if (auto* w = backend().timerWindow.data()) w->update();
+    // The face changes once a minute while it is asked to repaint every
+    // second; a translucent window costs the compositor a repaint, so only a
+    // changed face is painted again.
+    auto* w = backend().timerWindow.data();
+    if (!w || !w->face) return;
+    QImage now = qt::surfaceImage(w->face).copy(0, 0, w->width(), w->height());
+    if (now == w->lastPainted) return;
+    w->lastPainted = now;
+    w->update();
 }
 
 std::string timerWindowTitle() {
