@@ -159,7 +159,7 @@ TEST_F(TimerTest, TheAnswerIsRecordedAsMarkAbandonedOrNothing) {
         bool modified;
     };
     const Row rows[] = {{plat::IdYes, "X", 1, 0, true},
-                        {plat::IdNo, "X", 1, 1, false},
+                        {plat::IdNo, "X", 1, 1, true},
                         {plat::IdCancel, "X", 1, 1, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.answer);
