@@ -16,9 +16,16 @@
 //
 // Beside the program the run keeps its own account of what the sheet must
 // hold (texts, marks in order, abandoned Pomodoros) and of what was last
-// saved; every check compares the program against it. The exit status is 0
-// only when every check passed and the memory in use grew by at most
-// MemoryBoundKb after warm-up.
+// saved; every check compares the program against it.
+//
+// Memory is measured right after each restart, once every page has been
+// shown: the same state each time (a fresh program on the files, all page
+// pictures made), so the figures compare. Measured anywhere else they
+// would swing by several page pictures (2.4 MB each), which are decoded
+// ahead in the background and made only when a page is first shown. The
+// exit status is 0 only when every check passed and, from the first
+// measurement after warm-up to the last, the heap in use grew by at most
+// HeapBoundKb and the resident size by at most RssBoundKb.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -55,10 +62,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Memory may grow this much after warm-up: a few page pictures' worth of
-// allocator slack, far below what one leaked set of pictures per restart
-// (about 15 MB) or a few kilobytes per cycle would add over the run.
-constexpr long MemoryBoundKb = 4096;
+// Growth allowed after warm-up. The heap in use repeats to within a few
+// kilobytes from restart to restart, so 1 MB catches a leak of one kilobyte
+// per cycle over the run, or one small window per restart; the resident
+// size also holds the allocator's and Qt's caches and the thread stacks
+// glibc keeps, so it gets the room of one page picture and a half.
+constexpr long HeapBoundKb = 1024;
+constexpr long RssBoundKb = 4096;
 constexpr int RestartEvery = 20;
 constexpr int PomodoroTicks = 60;  // pomtimerminutes = 1
 constexpr const char* QuestionEnd = "\n\nPomodoro done?";
@@ -88,6 +98,11 @@ struct Figures {
     long pageSwitches = 0, inventoryEdits = 0, versionChecks = 0;
 };
 
+struct MemorySample {
+    int cycle = 0;  // cycles run when it was taken
+    long rssKb = 0, heapKb = 0;
+};
+
 struct Run {
     std::string root, work, config;
     std::unique_ptr<App> app;
@@ -102,6 +117,7 @@ struct Run {
     int cycle = 0;
     std::mt19937 rng{20260127};
     Figures f;
+    std::vector<MemorySample> memory;
 };
 
 App& app(Run& r) { return *r.app; }
@@ -114,6 +130,12 @@ bool check(Run& r, bool ok, const std::string& what) {
     if (ok) return true;
     if (++r.f.failures <= 30) std::printf("FAILED in cycle %d: %s\n", r.cycle, what.c_str());
     return false;
+}
+
+// The heap in use by the allocator's own count (small blocks and mapped ones).
+long heapKb() {
+    struct mallinfo2 mi = mallinfo2();
+    return static_cast<long>((mi.uordblks + mi.hblkhd) / 1024);
 }
 
 long rssKb() {
@@ -167,6 +189,9 @@ void click(Run& r, int x, int y) {
     dispatch(app(r), {plat::EventKind::LButtonUp, 0, 0, x, y});
 }
 void clickRow(Run& r, int row) { click(r, 100, rowY(row) + 15); }
+// The page buttons "Go to Next page" and "Go to Previous page".
+void nextPageButton(Run& r) { click(r, 594, 14); }
+void previousPageButton(Run& r) { click(r, 574, 14); }
 void tick(Run& r) {
     dispatch(app(r), {plat::EventKind::Timer, TimerCountdown});
     ++r.f.ticks;
@@ -313,6 +338,18 @@ std::string monthFileBytes(const std::string& path) {
     return plain;
 }
 
+// Shows every page once, so that all page pictures are made, and measures
+// the memory in use in that state.
+void measureMemory(Run& r) {
+    nextPageButton(r);
+    nextPageButton(r);
+    nextPageButton(r);
+    check(r, app(r).view.currentPage == PageTodo && app(r).gfx.pageReady[PageInventory] && app(r).gfx.pageReady[PageStats],
+          "every page shown once");
+    long rss = rssKb();
+    r.memory.push_back({r.cycle, rss, heapKb()});
+}
+
 // Ends the program state (answering Yes to the save prompt) and starts a new
 // one on the same files; the month file must hold what was in memory.
 void restart(Run& r, bool nextDay) {
@@ -334,6 +371,7 @@ void restart(Run& r, bool nextDay) {
     }
     startProgram(r);
     ++r.f.restarts;
+    measureMemory(r);
     if (!nextDay) check(r, bytesOf(&app(r).month, sizeof(MonthStats)) == month, "the month read back at start");
 }
 
@@ -382,10 +420,6 @@ void prepareLine(Run& r) {
         r.model.text[r.line] = text;
     }
 }
-
-// The page buttons "Go to Next page" and "Go to Previous page".
-void nextPageButton(Run& r) { click(r, 594, 14); }
-void previousPageButton(Run& r) { click(r, 574, 14); }
 
 void editInventory(Run& r) {
     int row = pick(r, 0, LineCount - 1);
@@ -585,11 +619,19 @@ void setUp(Run& r, char** argv) {
 }
 
 
-// The memory in use over a stretch of cycles: the lowest of the figures
-// taken after each cycle. A leak lifts that floor; the page pictures that
-// come and go with the pages drawn (2.4 MB each) only move single figures.
-long floorOf(const std::vector<long>& rss, std::size_t from, std::size_t to) {
-    return *std::min_element(rss.begin() + static_cast<long>(from), rss.begin() + static_cast<long>(to));
+// The lowest of the measurements taken within the cycles [from, to], or the
+// first one after `from` when none falls inside.
+MemorySample lowest(const std::vector<MemorySample>& m, int from, int to) {
+    const MemorySample* low = nullptr;
+    for (const auto& x : m) {
+        if (x.cycle < from) continue;
+        if (x.cycle > to) {
+            if (!low) low = &x;
+            break;
+        }
+        if (!low || x.rssKb < low->rssKb) low = &x;
+    }
+    return low ? *low : m.back();
 }
 
 void printFigures(const Figures& f) {
@@ -611,29 +653,32 @@ int main(int argc, char** argv) {
     if (cycles < 1) return 2;
     Run r;
     setUp(r, argv);
-    long rssStart = rssKb();
+    long rssBackend = rssKb();
     startProgram(r);
     check(r, app(r).settings.pomtimerminutes == 1 && app(r).settings.breaktimerminutes == 1, "settings file read");
-    std::vector<long> rss;
-    for (r.cycle = 0; r.cycle < cycles; ++r.cycle) {
-        runCycle(r);
-        rss.push_back(rssKb());
-    }
+    measureMemory(r);
+    for (r.cycle = 0; r.cycle < cycles; ++r.cycle) runCycle(r);
+    restart(r, false);  // the last measurement, in the same state as the others
+    checkAll(r);
     stopProgram(r);
     plat::setScriptedUser(nullptr);
     fs::remove_all(r.root);
 
-    // Warm-up is the first tenth of the run (at least 5 cycles); the figure
-    // after it and the one at the end are floors over a tenth of the run each.
-    std::size_t n = rss.size(), span = std::max<std::size_t>(1, n / 10), warm = std::min<std::size_t>(n - 1, std::max<std::size_t>(5, n / 10));
-    long rssWarm = floorOf(rss, warm, std::min(n, warm + span)), rssEnd = floorOf(rss, n - span, n);
-    long growth = rssEnd - rssWarm;
+    // Warm-up is the first tenth of the run (at least 5 cycles). The figure
+    // after it is the lowest measurement of the next tenth, the end figure
+    // the lowest of the last tenth (the final restart included).
+    int warm = std::max(5, cycles / 10), span = std::max(1, cycles / 10);
+    MemorySample start = r.memory.front(), after = lowest(r.memory, warm, warm + span),
+                 end = lowest(r.memory, cycles - span, cycles);
+    long heapGrowth = end.heapKb - after.heapKb, rssGrowth = end.rssKb - after.rssKb;
     printFigures(r.f);
-    std::printf("RSS: start %ld kB, after warm-up (cycles %zu-%zu) %ld kB, end (last %zu cycles) %ld kB, highest %ld kB; "
-                "growth after warm-up %+ld kB (bound %ld kB)\n",
-                rssStart, warm + 1, std::min(n, warm + span), rssWarm, span, rssEnd,
-                *std::max_element(rss.begin(), rss.end()), growth, MemoryBoundKb);
-    bool ok = r.f.failures == 0 && growth <= MemoryBoundKb;
+    std::printf("memory, measured after each restart with every page shown (%zu times):\n", r.memory.size());
+    std::printf("  RSS: with the backend only %ld kB, at start %ld kB, after warm-up (cycle %d) %ld kB, at the end "
+                "(cycle %d) %ld kB: %+ld kB (bound %ld kB)\n",
+                rssBackend, start.rssKb, after.cycle, after.rssKb, end.cycle, end.rssKb, rssGrowth, RssBoundKb);
+    std::printf("  heap in use: at start %ld kB, after warm-up %ld kB, at the end %ld kB: %+ld kB (bound %ld kB)\n",
+                start.heapKb, after.heapKb, end.heapKb, heapGrowth, HeapBoundKb);
+    bool ok = r.f.failures == 0 && heapGrowth <= HeapBoundKb && rssGrowth <= RssBoundKb;
     std::printf("%s\n", ok ? "PASSED" : "FAILED");
     return ok ? 0 : 1;
 }
