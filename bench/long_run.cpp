@@ -33,7 +33,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -59,6 +58,19 @@
 #include "update/version_check.h"
 
 namespace fs = std::filesystem;
+
+// Under AddressSanitizer freed memory waits in its quarantine, so the
+// memory figures grow without a leak; they are printed but not judged.
+#if defined(__SANITIZE_ADDRESS__)
+#define KLEMMORA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KLEMMORA_ASAN 1
+#endif
+#endif
+#ifndef KLEMMORA_ASAN
+#define KLEMMORA_ASAN 0
+#endif
 
 namespace {
 
@@ -672,13 +684,16 @@ int main(int argc, char** argv) {
                  end = lowest(r.memory, cycles - span, cycles);
     long heapGrowth = end.heapKb - after.heapKb, rssGrowth = end.rssKb - after.rssKb;
     printFigures(r.f);
+    std::printf("days: 2026-1-27 to %d-%d-%d\n", r.clock.year, r.clock.month, r.clock.day);
     std::printf("memory, measured after each restart with every page shown (%zu times):\n", r.memory.size());
     std::printf("  RSS: with the backend only %ld kB, at start %ld kB, after warm-up (cycle %d) %ld kB, at the end "
                 "(cycle %d) %ld kB: %+ld kB (bound %ld kB)\n",
                 rssBackend, start.rssKb, after.cycle, after.rssKb, end.cycle, end.rssKb, rssGrowth, RssBoundKb);
     std::printf("  heap in use: at start %ld kB, after warm-up %ld kB, at the end %ld kB: %+ld kB (bound %ld kB)\n",
                 start.heapKb, after.heapKb, end.heapKb, heapGrowth, HeapBoundKb);
-    bool ok = r.f.failures == 0 && heapGrowth <= HeapBoundKb && rssGrowth <= RssBoundKb;
+    bool memoryOk = heapGrowth <= HeapBoundKb && rssGrowth <= RssBoundKb;
+    if (KLEMMORA_ASAN) std::printf("  (built with AddressSanitizer: the bounds are not applied)\n");
+    bool ok = r.f.failures == 0 && (memoryOk || KLEMMORA_ASAN);
     std::printf("%s\n", ok ? "PASSED" : "FAILED");
     return ok ? 0 : 1;
 }
