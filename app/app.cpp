@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "platform/events.h"
+#include "platform/surface.h"
 #include "update/version_check.h"
 
 App::App() { view.edited = &todo.lines; }
@@ -8,6 +9,7 @@ App::App() { view.edited = &todo.lines; }
 App::~App() {
     // The window may outlive this state (tests make many); it must not call back into it.
     plat::setDispatcher({});
+    plat::cancelPrefetch();
     joinVersionCheck(*this);
     destroyPageGraphics(*this);
 }

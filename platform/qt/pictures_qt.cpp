@@ -123,3 +123,20 @@ void prefetchPictures(const int* ids, int count, int maxHeight) {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+void cancelPrefetch() {
+    auto& c = qt::cache();
+    {
+        std::lock_guard lock(c.m);
+        for (int id : c.queue) c.entries.erase(id);
+        c.queue.clear();
+    }
+    for (auto& w : c.workers)
+        if (w.joinable()) w.join();
+    std::lock_guard lock(c.m);
+    c.entries.clear();
+}
+
+}  // namespace plat
