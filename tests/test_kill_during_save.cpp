@@ -1,4 +1,4 @@
-// A save interrupted at any moment, the way a power cut or a killed process
+// A save interrupted at any moment, the way a crash or a killed process
 // interrupts it: a helper process saves the three data files over and over
 // with the program's own savers, and is killed with SIGKILL after delays
 // spread over several of its save rounds. After every kill each file must
@@ -34,7 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int Kills = 400;
+constexpr int Kills = 400;     // on a memory file system
+constexpr int DiskKills = 40;  // on the disk, where each round waits for its flushes
 constexpr int Y = 2026, M = 12, D = 13;
 
 struct Files {
@@ -280,16 +281,16 @@ TEST_F(KillDuringSaveTest, EveryFileIsWholeOldOrWholeNewAfterEachKill) {
     if (fs::is_directory("/dev/shm") && mkdtemp(tmpl)) shm = base = tmpl;
     else base = root;  // no memory file system: the same kills on the disk, only slower
     KillFigures f;
-    killRepeatedly(400, f);
+    killRepeatedly(Kills, f);
     report(shm.empty() ? "on the disk" : "on a memory file system", f);
-    EXPECT_EQ(f.kills, 400);
+    EXPECT_EQ(f.kills, Kills);
 }
 
 // The same on the disk, where every save waits for its flushes.
 TEST_F(KillDuringSaveTest, TheSameOnTheDisk) {
     base = root;
     KillFigures f;
-    killRepeatedly(40, f);
+    killRepeatedly(DiskKills, f);
     report("on the disk", f);
-    EXPECT_EQ(f.kills, 40);
+    EXPECT_EQ(f.kills, DiskKills);
 }
