@@ -26,8 +26,9 @@ Point pictureSize(int pictureId);
 // Starts decoding pictures in the background (at most maxHeight rows of
 // each), so that loading them later does not wait; a hint only.
 void prefetchPictures(const int* pictureIds, int count, int maxHeight);
-// Drops pictures not yet decoded and waits for the decoders to stop (before
-// the program state goes, so no decoder outlives the program's end).
+// Drops pictures not yet decoded and waits for the decoders and the font
+// warm-up to stop (before the program state goes, so no background work
+// outlives the program's end).
 void cancelPrefetch();
 
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy,

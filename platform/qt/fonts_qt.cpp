@@ -40,18 +40,23 @@ void installFontSubstitutes() {
 namespace plat::qt {
 
 namespace {
-struct WarmUp {
-    std::thread worker;
-    ~WarmUp() {
-        if (worker.joinable()) worker.join();
-    }
-};
+// Heap-held and joined by finishFontWarmUp: a thread still inside Qt at the
+// process's end would outlive Qt's own statics.
+std::thread*& warmUpThread() {
+    static std::thread* t = nullptr;
+    return t;
+}
 }  // namespace
 
+void finishFontWarmUp() {
+    std::thread*& t = warmUpThread();
+    if (t && t->joinable()) t->join();
+}
+
 void warmUpFonts() {
-    static WarmUp w;
-    if (w.worker.joinable()) return;
-    w.worker = std::thread([] {
+    std::thread*& t = warmUpThread();
+    if (t) return;
+    t = new std::thread([] {
         // The font database and fontconfig are shared by all threads; the
         // first use reads the whole configuration and the font files.
         QFont f(resolveFace("Bradley Hand ITC"));

@@ -10,5 +10,7 @@ void installFontSubstitutes();
 // Loads the font configuration and the handwriting face on another thread,
 // so that the first sheet font is made quickly.
 void warmUpFonts();
+// Waits for the warm-up to end.
+void finishFontWarmUp();
 
 }  // namespace plat::qt

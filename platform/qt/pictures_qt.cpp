@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/surface.h"
 
@@ -127,6 +128,7 @@ void prefetchPictures(const int* ids, int count, int maxHeight) {
 namespace plat {
 
 void cancelPrefetch() {
+    qt::finishFontWarmUp();
     auto& c = qt::cache();
     {
         std::lock_guard lock(c.m);
