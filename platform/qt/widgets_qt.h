@@ -41,6 +41,8 @@ public:
     explicit CaretWidget(QWidget* parent, int w, int h);
     int hideCount = 1;  // 1 hidden, 0 shown; a new caret is hidden until shown
     void updateVisibility();
+    // Restarts the blinking after the caret moved or was shown.
+    void wake();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -48,6 +50,7 @@ protected:
 private:
     QTimer blink;
     bool phase = true;
+    int blinksLeft = 0;
     QImage face;
 };
 

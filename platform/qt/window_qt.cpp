@@ -172,19 +172,28 @@ CaretWidget::CaretWidget(QWidget* parent, int w, int h) : QWidget(parent) {
     face = plat::qt::picture(101);
     blink.setInterval(530);
     connect(&blink, &QTimer::timeout, this, [this] {
-        phase = !phase;
+        // Like the desktop's text fields, the caret stops blinking and stays
+        // shown after a while without input: a sheet left open all day
+        // should cost nothing while it waits.
+        phase = --blinksLeft > 0 ? !phase : true;
+        if (blinksLeft <= 0) blink.stop();
         update();
     });
     hide();
 }
 
+void CaretWidget::wake() {
+    blinksLeft = 20;  // ten seconds
+    phase = true;
+    if (hideCount == 0) blink.start();
+    update();
+}
+
 void CaretWidget::updateVisibility() {
     bool show = hideCount == 0;
     setVisible(show);
-    phase = true;
-    if (show) blink.start();
+    if (show) wake();
     else blink.stop();
-    update();
 }
 
 void CaretWidget::paintEvent(QPaintEvent*) {
@@ -439,7 +448,10 @@ void hideCaret() {
 }
 
 void setCaretPos(int x, int y) {
-    if (auto* c = backend().caret.data()) c->move(x, y);
+    if (auto* c = backend().caret.data()) {
+        c->move(x, y);
+        c->wake();
+    }
 }
 
 bool caretVisible() {
