@@ -276,16 +276,13 @@ void paintButtonFaces(App& a, int page) {
 }
 
 void loadSkin(App& a, int page, int bright, int dim) {
-    // Faces first, then the clean copy: page and skin share their pixels
-    // until the page is drawn on.
-    plat::loadPicture(surf(a, page, FocusedPage), bright);
-    paintFacesOn(a, surf(a, page, FocusedPage));
-    plat::blit(surf(a, page, FocusedSkin), 0, 0, WindowWidth, SurfaceHeight, surf(a, page, FocusedPage), 0, 0,
-               plat::Rop::Copy);
-    plat::loadPicture(surf(a, page, DimmedPage), dim);
-    paintFacesOn(a, surf(a, page, DimmedPage));
-    plat::blit(surf(a, page, DimmedSkin), 0, 0, WindowWidth, SurfaceHeight, surf(a, page, DimmedPage), 0, 0,
-               plat::Rop::Copy);
+    // Each picture loads its skin by itself rather than copying another's:
+    // a loaded picture shares the skin's pixels and takes memory of its own
+    // only for what is drawn on it.
+    for (SurfaceRole r : {FocusedPage, FocusedSkin, DimmedPage, DimmedSkin}) {
+        plat::loadPicture(surf(a, page, r), r == FocusedPage || r == FocusedSkin ? bright : dim);
+        paintFacesOn(a, surf(a, page, r));
+    }
 }
 
 void applySkinAndFont(App& a, const std::string& skin) {

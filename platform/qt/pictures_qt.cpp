@@ -1,6 +1,14 @@
-// The shipped pictures, decoded on a background thread when asked ahead,
-// because decoding the large page skins is most of the start-up time.
+// The shipped pictures. The large page skins are mapped from the unpacked
+// copies the build leaves beside them; a PNG without one is decoded on a
+// background thread when asked ahead, because that takes tens of
+// milliseconds.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -12,31 +20,66 @@
 
 #include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
+#include "platform/qt/unpacked_picture.h"
 #include "platform/surface.h"
 
 namespace plat::qt {
 
 namespace {
 
+QString& chosenFolder() {
+    static QString folder;
+    return folder;
+}
+
 // Pictures are read from the folder shipped next to the program when there
 // is one: a file is read in small pieces, while the copies built into the
 // program stay in memory once touched. The built-in copies are the fallback.
-const QString& pictureFolder() {
-    static const QString folder = [] {
+QString pictureFolder() {
+    static const QString shipped = [] {
         QString app = QCoreApplication::applicationDirPath();
         for (const QString& dir : {app + "/pictures", app + "/../share/klemmora/pictures"})
             if (QFileInfo::exists(dir + "/107.png")) return dir;
         return QString(":/pictures");
     }();
-    return folder;
+    return chosenFolder().isEmpty() ? shipped : chosenFolder();
+}
+
+QString unpackedPath(int id) {
+    const QString folder = pictureFolder();
+    return folder.startsWith(':') ? QString() : QString("%1/%2.rgb32").arg(folder).arg(id);
+}
+
+// Maps the unpacked copy the build leaves beside a large picture. Its pixels
+// stay the file's, shared with the file cache, until a page of them is
+// written and gets a private copy: loading a page skin costs next to nothing,
+// and only what is drawn on it takes memory of its own. A null image when
+// there is no such copy or it does not check out.
+QImage mapUnpacked(int id, int maxHeight) {
+    const QString path = unpackedPath(id);
+    if (path.isEmpty()) return {};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    UnpackedHeader h{};
+    struct stat st{};
+    const bool valid = fstat(fd, &st) == 0 && pread(fd, &h, sizeof h, 0) == ssize_t(sizeof h) &&
+                       unpackedHeaderValid(h, qint64(st.st_size));
+    void* base = MAP_FAILED;
+    const int rows = valid ? int(qMin<std::uint32_t>(h.height, std::uint32_t(qMax(maxHeight, 1)))) : 0;
+    const std::size_t length = sizeof h + std::size_t(h.width) * 4 * std::size_t(rows);
+    if (valid) base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (base == MAP_FAILED) return {};
+    return mappedImage(base, length, sizeof h, int(h.width), rows);
 }
 
 QImage decode(int id, int maxHeight) {
+    QImage img = mapUnpacked(id, maxHeight);
+    if (!img.isNull()) return img;
     QImageReader reader(QString("%1/%2.png").arg(pictureFolder()).arg(id));
-    QImage img = reader.read();
+    img = reader.read();
     if (img.isNull()) return img;
-    if (img.format() != QImage::Format_RGB32) img = img.convertToFormat(QImage::Format_RGB32);
-    if (img.height() > maxHeight) img = img.copy(0, 0, img.width(), maxHeight);
+    if (img.format() != QImage::Format_RGB32 || img.height() > maxHeight) img = ownCopy(img, maxHeight);
     return img;
 }
 
@@ -85,6 +128,13 @@ PictureCache& cache() {
 
 }  // namespace
 
+bool hasUnpacked(int id) {
+    const QString path = unpackedPath(id);
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+void usePictureFolder(const QString& folder) { chosenFolder() = folder; }
+
 QImage picture(int id, int maxHeight) {
     auto& c = cache();
     std::unique_lock lock(c.m);
@@ -94,7 +144,7 @@ QImage picture(int id, int maxHeight) {
         QImage img = std::move(it->second.image);
         c.entries.erase(it);
         lock.unlock();
-        if (img.height() > maxHeight) img = img.copy(0, 0, img.width(), maxHeight);
+        if (img.height() > maxHeight) img = ownCopy(img, maxHeight);
         return img;
     }
     lock.unlock();
@@ -109,7 +159,8 @@ void prefetchPictures(const int* ids, int count, int maxHeight) {
     auto& c = qt::cache();
     std::lock_guard lock(c.m);
     for (int i = 0; i < count; ++i) {
-        if (c.entries.count(ids[i])) continue;
+        // An unpacked picture is mapped when asked for: nothing to do ahead.
+        if (c.entries.count(ids[i]) || qt::hasUnpacked(ids[i])) continue;
         c.entries[ids[i]].maxHeight = maxHeight;
         c.queue.push_back(ids[i]);
     }

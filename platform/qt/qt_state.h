@@ -45,6 +45,19 @@ std::string fromQString(const QString& s);
 // The shipped picture with a resource number, at most maxHeight rows high,
 // or a null image.
 QImage picture(int id, int maxHeight = 1 << 20);
+// Reads the pictures from folder from now on (tests); empty restores the
+// folder next to the program.
+void usePictureFolder(const QString& folder);
+// Whether the picture has an unpacked copy beside it.
+bool hasUnpacked(int id);
 const QImage& surfaceImage(const plat::Surface* s);
+// An RGB32 picture of that size whose memory is in place before it is first
+// written (its contents are undefined).
+QImage newPixelImage(int width, int height);
+// An RGB32 picture on memory mapped with mmap at base (length bytes, the
+// pixels from offset on); the mapping goes with the last copy of the picture.
+QImage mappedImage(void* base, std::size_t length, std::size_t offset, int width, int height);
+// A picture of its own with the first maxHeight rows of image, in RGB32.
+QImage ownCopy(const QImage& image, int maxHeight = 1 << 20);
 
 }  // namespace plat::qt

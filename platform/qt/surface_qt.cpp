@@ -48,15 +48,22 @@ QChar cp1252Char(unsigned char c) {
 
 // Pictures stay unallocated until something is drawn on them, because most
 // of them receive a whole picture first and would be written twice.
-QImage& pixels(Surface* s) {
-    if (s->img.isNull()) {
-        s->img = QImage(s->width, s->height, QImage::Format_RGB32);
-        s->img.fill(Qt::white);
+const QImage& pixels(const Surface* s) {
+    auto* m = const_cast<Surface*>(s);
+    if (m->img.isNull()) {
+        m->img = qt::newPixelImage(m->width, m->height);
+        m->img.fill(Qt::white);
     }
-    return s->img;
+    return m->img;
 }
 
-const QImage& pixels(const Surface* s) { return pixels(const_cast<Surface*>(s)); }
+// The picture about to be written: one still sharing its pixels with
+// another gets a copy of its own first, in memory that is already in place.
+QImage& pixels(Surface* s) {
+    pixels(static_cast<const Surface*>(s));
+    if (!s->img.isDetached()) s->img = qt::ownCopy(s->img);
+    return s->img;
+}
 
 Surface* createSurface(int width, int height) {
     auto* s = new Surface;
@@ -146,7 +153,8 @@ int charWidth(const Surface* s, unsigned char c) {
 
 void textOut(Surface* s, int x, int y, const char* bytes, int count) {
     if (!s || !s->font || count <= 0) return;
-    QPainter p(&pixels(s));
+    QImage& im = pixels(s);
+    QPainter p(&im);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(s->font->qfont);
     p.setPen(s->textColour);

@@ -1,0 +1,142 @@
+// The page skins as the program loads them: mapped from the unpacked copies
+// the build makes, or decoded from the PNG when a copy is missing or damaged.
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <filesystem>
+
+#include "platform/qt/qt_state.h"
+#include "platform/qt/unpacked_picture.h"
+#include "platform/surface.h"
+#include "tests/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Width = 670, Height = 900;
+const int SkinIds[] = {107, 108, 119, 120, 121, 122, 123, 124};
+
+std::string shippedFolder() { return QCoreApplication::applicationDirPath().toStdString() + "/pictures"; }
+
+class PicturesTest : public KlemmoraTest {
+protected:
+    void TearDown() override {
+        for (plat::Surface* s : surfaces) plat::destroySurface(s);
+        plat::qt::usePictureFolder({});
+        KlemmoraTest::TearDown();
+    }
+    // A folder holding the shipped PNG of each id, and its unpacked copy if asked.
+    std::string folderWith(const std::string& name, std::initializer_list<int> ids, bool unpacked) {
+        std::string dir = root + "/" + name;
+        fs::create_directories(dir);
+        for (int id : ids) {
+            fs::copy_file(shippedFolder() + "/" + std::to_string(id) + ".png", dir + "/" + std::to_string(id) + ".png");
+            if (unpacked)
+                fs::copy_file(shippedFolder() + "/" + std::to_string(id) + ".rgb32",
+                              dir + "/" + std::to_string(id) + ".rgb32");
+        }
+        return dir;
+    }
+    plat::Surface* loaded(const std::string& folder, int id) {
+        plat::qt::usePictureFolder(QString::fromStdString(folder));
+        plat::Surface* s = plat::createSurface(Width, Height);
+        surfaces.push_back(s);
+        EXPECT_TRUE(plat::loadPicture(s, id)) << id;
+        return s;
+    }
+    QImage image(plat::Surface* s) { return plat::qt::surfaceImage(s).copy(); }
+
+    std::vector<plat::Surface*> surfaces;
+};
+
+}  // namespace
+
+TEST_F(PicturesTest, TheBuildUnpacksEverySkinWithThePngsPixels) {
+    std::string pngOnly = folderWith("png", {107, 108, 119, 120, 121, 122, 123, 124}, false);
+    std::string both = folderWith("both", {107, 108, 119, 120, 121, 122, 123, 124}, true);
+    for (int id : SkinIds) {
+        QImage decoded = image(loaded(pngOnly, id));
+        plat::qt::usePictureFolder(QString::fromStdString(both));
+        ASSERT_TRUE(plat::qt::hasUnpacked(id)) << id;
+        QImage mapped = image(loaded(both, id));
+        ASSERT_EQ(decoded.size(), QSize(Width, Height)) << id;
+        EXPECT_TRUE(mapped == decoded) << "skin " << id << " differs from its PNG";
+    }
+}
+
+// A damaged copy is passed over for the PNG; none of these may crash or show
+// stray pixels.
+TEST_F(PicturesTest, ADamagedUnpackedCopyFallsBackToThePng) {
+    std::string dir = folderWith("damaged", {107}, true);
+    const std::string file = dir + "/107.rgb32";
+    const std::string good = readAll(file);
+    QImage expected = image(loaded(folderWith("png", {107}, false), 107));
+
+    auto withField = [&](std::size_t offset, std::uint32_t value) {
+        std::string bytes = good;
+        std::memcpy(bytes.data() + offset, &value, sizeof value);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"header only", good.substr(0, sizeof(plat::qt::UnpackedHeader))},
+        {"one byte short", good.substr(0, good.size() - 1)},
+        {"one byte long", good + "x"},
+        {"another magic", "KLMPIX2" + good.substr(7)},
+        {"other byte order", withField(8, 0x04030201)},
+        {"zero width", withField(12, 0)},
+        {"height past the file", withField(16, 1301)},
+        {"huge height", withField(16, 0xFFFFFFFFu)},
+        {"text", std::string(4096, 'k')},
+    };
+    for (const auto& c : cases) {
+        writeBytes(file, c.bytes);
+        EXPECT_TRUE(image(loaded(dir, 107)) == expected) << c.what;
+    }
+}
+
+// Pictures loaded from one file share its pixels until written: drawing on
+// one must reach neither the others nor the file.
+TEST_F(PicturesTest, DrawingOnAMappedSkinChangesOnlyThatPicture) {
+    std::string dir = folderWith("both", {107}, true);
+    const std::string before = readAll(dir + "/107.rgb32");
+    plat::Surface* page = loaded(dir, 107);
+    plat::Surface* skin = loaded(dir, 107);
+    const QImage clean = image(skin);
+
+    plat::Pen* pen = plat::createPen(plat::PenStyle::Solid, 4, {190, 20, 20});
+    plat::selectPen(page, pen);
+    plat::moveTo(page, 0, 450);
+    plat::lineTo(page, Width, 450);
+    // A whole copy shares too, and must come apart when either side is drawn on.
+    plat::Surface* copy = plat::createSurface(Width, Height);
+    surfaces.push_back(copy);
+    plat::blit(copy, 0, 0, Width, Height, skin, 0, 0, plat::Rop::Copy);
+    plat::selectPen(copy, pen);
+    plat::moveTo(copy, 300, 0);
+    plat::lineTo(copy, 300, Height);
+    plat::deletePen(pen);
+
+    EXPECT_EQ(plat::pixelAt(page, 10, 450), 0xBE1414u);
+    EXPECT_EQ(plat::pixelAt(copy, 300, 10), 0xBE1414u);
+    EXPECT_NE(plat::pixelAt(page, 300, 10), 0xBE1414u);
+    EXPECT_NE(plat::pixelAt(copy, 10, 450), 0xBE1414u);
+    EXPECT_TRUE(image(skin) == clean);
+    EXPECT_TRUE(readAll(dir + "/107.rgb32") == before);
+    // A picture loaded after the drawing still gets the clean skin.
+    EXPECT_TRUE(image(loaded(dir, 107)) == clean);
+}
+
+TEST_F(PicturesTest, ASkinIsCutToTheRowsAskedFor) {
+    std::string dir = folderWith("both", {107}, true);
+    plat::qt::usePictureFolder(QString::fromStdString(dir));
+    QImage full = plat::qt::picture(107);
+    EXPECT_EQ(full.size(), QSize(Width, 1300));
+    QImage cut = plat::qt::picture(107, 120);
+    ASSERT_EQ(cut.size(), QSize(Width, 120));
+    EXPECT_TRUE(cut == full.copy(0, 0, Width, 120));
+}
