@@ -10,6 +10,8 @@ enum class StoreStatus { Ok, KeyMissing, ValueMissing, Unreadable };
 
 // Key existence: "" is the main key, "settings" the subkey.
 bool storeKeyExists(const std::string& key);
+// Whether the key can be created. On this platform's store a key comes into
+// being with its first value, so this only checks that the store is writable.
 bool storeCreateKey(const std::string& key);
 StoreStatus storeReadString(const std::string& name, std::string& out);
 StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out);
@@ -18,7 +20,5 @@ bool storeWriteNumber(const std::string& name, std::uint32_t value);
 void storeSync();
 // Opens the store anew inside the given folder (tests give each run its own).
 void storeUseFolder(const std::string& folder);
-// Where the store lives (a file path on this platform), for messages and docs.
-std::string storeLocation();
 
 }  // namespace plat

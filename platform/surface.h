@@ -22,7 +22,6 @@ int surfaceHeight(const Surface* s);
 // Draws the shipped picture with the given resource number at (0, 0).
 // Returns false when the picture does not exist (the surface is left as it was).
 bool loadPicture(Surface* s, int pictureId);
-Point pictureSize(int pictureId);
 // Starts decoding pictures in the background (at most maxHeight rows of
 // each), so that loading them later does not wait; a hint only.
 void prefetchPictures(const int* pictureIds, int count, int maxHeight);
@@ -59,6 +58,5 @@ void lineTo(Surface* s, int x, int y);
 
 // Reads one pixel (for tests and checks); packed 0xRRGGBB.
 std::uint32_t pixelAt(const Surface* s, int x, int y);
-bool savePng(const Surface* s, const std::string& path);
 
 }  // namespace plat

@@ -35,7 +35,7 @@ bool storeKeyExists(const std::string& key) {
 bool storeCreateKey(const std::string& key) {
     QSettings& s = settings();
     if (!usable(s) || !s.isWritable()) return false;
-    // An INI group exists once it holds a value; writers fill it right after.
+    // An INI group exists once it holds a value; callers fill it right after.
     (void)key;
     return true;
 }
@@ -84,6 +84,5 @@ void storeUseFolder(const std::string& folder) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
 }
 
-std::string storeLocation() { return settings().fileName().toStdString(); }
 
 }  // namespace plat

@@ -2,7 +2,6 @@
 // text colour and current position per picture.
 #include <QFontMetrics>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <array>
 
@@ -88,12 +87,6 @@ bool loadPicture(Surface* s, int pictureId) {
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.drawImage(0, 0, pic);
     return true;
-}
-
-Point pictureSize(int pictureId) {
-    QImageReader r(QString(":/pictures/%1.png").arg(pictureId));
-    QSize sz = r.size();
-    return {sz.width(), sz.height()};
 }
 
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
@@ -238,10 +231,6 @@ void lineTo(Surface* s, int x, int y) {
 std::uint32_t pixelAt(const Surface* s, int x, int y) {
     if (!s || !pixels(s).valid(x, y)) return 0;
     return pixels(s).pixel(x, y) & 0xFFFFFFu;
-}
-
-bool savePng(const Surface* s, const std::string& path) {
-    return s && pixels(s).save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace plat
