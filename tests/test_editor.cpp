@@ -42,7 +42,9 @@ protected:
         EXPECT_EQ(a().view.caretX, xOf(line(a().view.currentLine), column()));
         EXPECT_EQ(a().view.caretY, rowY(a().view.currentLine));
         EXPECT_LE(length(), LineBytes);
-        if (length() < LineBytes) EXPECT_EQ(a().view.edited->lineText[a().view.currentLine][length()], 0);
+        if (length() < LineBytes) {
+            EXPECT_EQ(a().view.edited->lineText[a().view.currentLine][length()], 0);
+        }
     }
 };
 
