@@ -99,36 +99,40 @@ TEST_F(PicturesTest, ADamagedUnpackedCopyFallsBackToThePng) {
     }
 }
 
-// Pictures loaded from one file share its pixels until written: drawing on
-// one must reach neither the others nor the file.
-TEST_F(PicturesTest, DrawingOnAMappedSkinChangesOnlyThatPicture) {
-    std::string dir = folderWith("both", {107}, true);
-    const std::string before = readAll(dir + "/107.rgb32");
-    plat::Surface* page = loaded(dir, 107);
-    plat::Surface* skin = loaded(dir, 107);
-    const QImage clean = image(skin);
+// Pictures loaded from one skin share its pixels until written, mapped or
+// decoded: drawing on one must reach neither the others nor the file.
+TEST_F(PicturesTest, DrawingOnALoadedSkinChangesOnlyThatPicture) {
+    for (bool unpacked : {true, false}) {
+        SCOPED_TRACE(unpacked ? "mapped" : "decoded");
+        std::string dir = folderWith(unpacked ? "both" : "png", {107}, unpacked);
+        const std::string file = dir + (unpacked ? "/107.rgb32" : "/107.png");
+        const std::string before = readAll(file);
+        plat::Surface* page = loaded(dir, 107);
+        plat::Surface* skin = loaded(dir, 107);
+        const QImage clean = image(skin);
 
-    plat::Pen* pen = plat::createPen(plat::PenStyle::Solid, 4, {190, 20, 20});
-    plat::selectPen(page, pen);
-    plat::moveTo(page, 0, 450);
-    plat::lineTo(page, Width, 450);
-    // A whole copy shares too, and must come apart when either side is drawn on.
-    plat::Surface* copy = plat::createSurface(Width, Height);
-    surfaces.push_back(copy);
-    plat::blit(copy, 0, 0, Width, Height, skin, 0, 0, plat::Rop::Copy);
-    plat::selectPen(copy, pen);
-    plat::moveTo(copy, 300, 0);
-    plat::lineTo(copy, 300, Height);
-    plat::deletePen(pen);
+        plat::Pen* pen = plat::createPen(plat::PenStyle::Solid, 4, {190, 20, 20});
+        plat::selectPen(page, pen);
+        plat::moveTo(page, 0, 450);
+        plat::lineTo(page, Width, 450);
+        // A whole copy shares too, and must come apart when either side is drawn on.
+        plat::Surface* copy = plat::createSurface(Width, Height);
+        surfaces.push_back(copy);
+        plat::blit(copy, 0, 0, Width, Height, skin, 0, 0, plat::Rop::Copy);
+        plat::selectPen(copy, pen);
+        plat::moveTo(copy, 300, 0);
+        plat::lineTo(copy, 300, Height);
+        plat::deletePen(pen);
 
-    EXPECT_EQ(plat::pixelAt(page, 10, 450), 0xBE1414u);
-    EXPECT_EQ(plat::pixelAt(copy, 300, 10), 0xBE1414u);
-    EXPECT_NE(plat::pixelAt(page, 300, 10), 0xBE1414u);
-    EXPECT_NE(plat::pixelAt(copy, 10, 450), 0xBE1414u);
-    EXPECT_TRUE(image(skin) == clean);
-    EXPECT_TRUE(readAll(dir + "/107.rgb32") == before);
-    // A picture loaded after the drawing still gets the clean skin.
-    EXPECT_TRUE(image(loaded(dir, 107)) == clean);
+        EXPECT_EQ(plat::pixelAt(page, 10, 450), 0xBE1414u);
+        EXPECT_EQ(plat::pixelAt(copy, 300, 10), 0xBE1414u);
+        EXPECT_NE(plat::pixelAt(page, 300, 10), 0xBE1414u);
+        EXPECT_NE(plat::pixelAt(copy, 10, 450), 0xBE1414u);
+        EXPECT_TRUE(image(skin) == clean);
+        EXPECT_TRUE(readAll(file) == before);
+        // A picture loaded after the drawing still gets the clean skin.
+        EXPECT_TRUE(image(loaded(dir, 107)) == clean);
+    }
 }
 
 TEST_F(PicturesTest, ASkinIsCutToTheRowsAskedFor) {

@@ -93,6 +93,7 @@ struct PictureCache {
     std::mutex m;
     std::condition_variable cv;
     std::map<int, Decoded> entries;
+    std::map<int, Decoded> lastDecoded;  // handed out once more, then dropped
     std::deque<int> queue;
     // Two workers: the machine's cores decode the large skins side by side.
     std::thread workers[2];
@@ -138,17 +139,29 @@ void usePictureFolder(const QString& folder) { chosenFolder() = folder; }
 QImage picture(int id, int maxHeight) {
     auto& c = cache();
     std::unique_lock lock(c.m);
-    auto it = c.entries.find(id);
-    if (it != c.entries.end()) {
+    QImage img;
+    if (auto held = c.lastDecoded.find(id); held != c.lastDecoded.end() && held->second.maxHeight == maxHeight) {
+        img = std::move(held->second.image);
+        c.lastDecoded.erase(held);
+        return img;
+    }
+    if (auto it = c.entries.find(id); it != c.entries.end()) {
         c.cv.wait(lock, [&] { return it->second.done; });
-        QImage img = std::move(it->second.image);
+        img = std::move(it->second.image);
         c.entries.erase(it);
         lock.unlock();
         if (img.height() > maxHeight) img = ownCopy(img, maxHeight);
-        return img;
+    } else {
+        lock.unlock();
+        img = decode(id, maxHeight);
     }
-    lock.unlock();
-    return decode(id, maxHeight);
+    // A page and its clean copy ask for the same skin one after the other:
+    // a decoded one is held for the second asker rather than decoded again.
+    if (qsizetype(img.sizeInBytes()) >= 256 * 1024 && !hasUnpacked(id)) {
+        lock.lock();
+        c.lastDecoded[id] = Decoded{img, maxHeight, true};
+    }
+    return img;
 }
 
 }  // namespace plat::qt
@@ -190,6 +203,7 @@ void cancelPrefetch() {
         if (w.joinable()) w.join();
     std::lock_guard lock(c.m);
     c.entries.clear();
+    c.lastDecoded.clear();
 }
 
 }  // namespace plat
