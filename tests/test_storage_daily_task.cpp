@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -244,4 +245,42 @@ TEST_F(StorageDailyTaskTest, InventoryFailureAloneKeepsTheSheetsUnsaved) {
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].flags & plat::MbIconMask, plat::MbIconWarning);
     EXPECT_TRUE(a().sheetModified);
+}
+
+// A save killed before its rename leaves "<name>.XXXXXX" behind. The next save
+// of that file removes such leftovers once they are stale, and nothing else.
+TEST_F(StorageDailyTaskTest, NextSaveRemovesStaleTemporariesOfThatFileOnly) {
+    makeWorkFolders();
+    fs::create_directories(path("dailytask/2026/12"));
+    const std::string dir = path("dailytask/2026/12") + "/";
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const struct {
+        std::string name;
+        bool stale;
+        bool removed;
+    } files[] = {
+        {"DailyTask_2026-12-13.pm2.a1B2c3", true, true},
+        {"DailyTask_2026-12-13.pm2.ZZZZZZ", true, true},
+        {"DailyTask_2026-12-13.pm2.fresh1", false, false},   // may be a save in progress
+        {"DailyTask_2026-12-13.pm2.abc12", true, false},     // five characters
+        {"DailyTask_2026-12-13.pm2.abc1234", true, false},   // seven
+        {"DailyTask_2026-12-13.pm2.ab-123", true, false},    // not a letter or digit
+        {"DailyTask_2026-12-12.pm2.a1B2c3", true, false},    // another day's file
+        {"notes.txt", true, false},
+    };
+    for (const auto& f : files) {
+        writeBytes(dir + f.name, "left over");
+        if (f.stale) fs::last_write_time(dir + f.name, old);
+    }
+    fs::create_directory(dir + "DailyTask_2026-12-13.pm2.folder");  // a folder is never touched
+    fs::last_write_time(dir + "DailyTask_2026-12-13.pm2.folder", old);
+
+    startProgram();
+    type("Saved");
+    command(CmdSave);
+    EXPECT_TRUE(boxes.empty());
+    for (const auto& f : files) EXPECT_EQ(fs::exists(dir + f.name), !f.removed) << f.name;
+    EXPECT_TRUE(fs::is_directory(dir + "DailyTask_2026-12-13.pm2.folder"));
+    restartProgram();
+    EXPECT_EQ(todoLine(0), "Saved");
 }

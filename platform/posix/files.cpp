@@ -1,5 +1,6 @@
 // Files on POSIX. Replacing a file always goes through a temporary file in
 // the same folder, so a failed or interrupted save never damages the old one.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/files.h"
 
@@ -39,6 +41,38 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+// A temporary file this old is no save in progress (a save takes
+// milliseconds), even one of a second copy of the program.
+constexpr time_t StaleAfterSeconds = 600;
+
+// A save killed before its rename leaves its temporary file, the file's name
+// and six letters or digits, beside the real file; a later save of the same
+// file removes the ones that are stale.
+void removeStaleTemporaries(int dirFd, const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    const int scanFd = ::dup(dirFd);
+    if (scanFd < 0) return;
+    DIR* dir = ::fdopendir(scanFd);
+    if (!dir) {
+        ::close(scanFd);
+        return;
+    }
+    const time_t now = std::time(nullptr);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        bool suffix = true;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i)
+            suffix &= (name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z') ||
+                      (name[i] >= '0' && name[i] <= '9');
+        struct stat st{};
+        if (!suffix || ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && now - st.st_mtime > StaleAfterSeconds) ::unlinkat(dirFd, name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 int lastError() { return lastErr; }
@@ -118,6 +152,7 @@ bool writeFileAtomic(const std::string& path, const void* data, std::size_t size
     int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
+        removeStaleTemporaries(dfd, path);
         ::close(dfd);
     }
     return true;
