@@ -1,8 +1,12 @@
 // The page skins as the program loads them: mapped from the unpacked copies
 // the build makes, or decoded from the PNG when a copy is missing or damaged.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/qt/qt_state.h"
@@ -46,6 +50,12 @@ protected:
         return s;
     }
     QImage image(plat::Surface* s) { return plat::qt::surfaceImage(s).copy(); }
+    // Whether the picture's pixels are a mapping of an unpacked copy: only
+    // there do they start just past the copy's header within a memory page.
+    static bool mapped(plat::Surface* s) {
+        auto at = reinterpret_cast<std::uintptr_t>(plat::qt::surfaceImage(s).constBits());
+        return at % std::uintptr_t(sysconf(_SC_PAGESIZE)) == sizeof(plat::qt::UnpackedHeader);
+    }
 
     std::vector<plat::Surface*> surfaces;
 };
@@ -56,12 +66,14 @@ TEST_F(PicturesTest, TheBuildUnpacksEverySkinWithThePngsPixels) {
     std::string pngOnly = folderWith("png", {107, 108, 119, 120, 121, 122, 123, 124}, false);
     std::string both = folderWith("both", {107, 108, 119, 120, 121, 122, 123, 124}, true);
     for (int id : SkinIds) {
-        QImage decoded = image(loaded(pngOnly, id));
+        plat::Surface* fromPng = loaded(pngOnly, id);
+        EXPECT_FALSE(mapped(fromPng)) << id;
         plat::qt::usePictureFolder(QString::fromStdString(both));
         ASSERT_TRUE(plat::qt::hasUnpacked(id)) << id;
-        QImage mapped = image(loaded(both, id));
-        ASSERT_EQ(decoded.size(), QSize(Width, Height)) << id;
-        EXPECT_TRUE(mapped == decoded) << "skin " << id << " differs from its PNG";
+        plat::Surface* fromCopy = loaded(both, id);
+        ASSERT_TRUE(mapped(fromCopy)) << id;
+        ASSERT_EQ(image(fromPng).size(), QSize(Width, Height)) << id;
+        EXPECT_TRUE(image(fromCopy) == image(fromPng)) << "skin " << id << " differs from its PNG";
     }
 }
 
@@ -95,8 +107,16 @@ TEST_F(PicturesTest, ADamagedUnpackedCopyFallsBackToThePng) {
     };
     for (const auto& c : cases) {
         writeBytes(file, c.bytes);
-        EXPECT_TRUE(image(loaded(dir, 107)) == expected) << c.what;
+        plat::qt::usePictureFolder(QString::fromStdString(dir));
+        EXPECT_FALSE(plat::qt::hasUnpacked(107)) << c.what;
+        plat::Surface* s = loaded(dir, 107);
+        EXPECT_FALSE(mapped(s)) << c.what;
+        EXPECT_TRUE(image(s) == expected) << c.what;
     }
+    // Something other than a file under the copy's name is refused, not waited on.
+    fs::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+    EXPECT_TRUE(image(loaded(dir, 107)) == expected) << "a pipe";
 }
 
 // Pictures loaded from one skin share its pixels until written, mapped or
@@ -109,6 +129,7 @@ TEST_F(PicturesTest, DrawingOnALoadedSkinChangesOnlyThatPicture) {
         const std::string before = readAll(file);
         plat::Surface* page = loaded(dir, 107);
         plat::Surface* skin = loaded(dir, 107);
+        EXPECT_EQ(mapped(page), unpacked);
         const QImage clean = image(skin);
 
         plat::Pen* pen = plat::createPen(plat::PenStyle::Solid, 4, {190, 20, 20});

@@ -50,32 +50,45 @@ QString unpackedPath(int id) {
     return folder.startsWith(':') ? QString() : QString("%1/%2.rgb32").arg(folder).arg(id);
 }
 
-// Maps the unpacked copy the build leaves beside a large picture. Its pixels
-// stay the file's, shared with the file cache, until a page of them is
-// written and gets a private copy: loading a page skin costs next to nothing,
-// and only what is drawn on it takes memory of its own. A null image when
-// there is no such copy or it does not check out.
-QImage mapUnpacked(int id, int maxHeight) {
+// Opens the unpacked copy the build leaves beside a large picture and checks
+// it against its header: the descriptor, or -1 when there is no such copy or
+// it does not check out.
+int openUnpacked(int id, UnpackedHeader& h) {
     const QString path = unpackedPath(id);
-    if (path.isEmpty()) return {};
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    UnpackedHeader h{};
+    if (path.isEmpty()) return -1;
+    // Not blocking: something other than a file under that name is refused.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
     struct stat st{};
-    const bool valid = fstat(fd, &st) == 0 && pread(fd, &h, sizeof h, 0) == ssize_t(sizeof h) &&
-                       unpackedHeaderValid(h, qint64(st.st_size));
-    void* base = MAP_FAILED;
-    const int rows = valid ? int(qMin<std::uint32_t>(h.height, std::uint32_t(qMax(maxHeight, 1)))) : 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && pread(fd, &h, sizeof h, 0) == ssize_t(sizeof h) &&
+        unpackedHeaderValid(h, qint64(st.st_size)))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Maps the unpacked copy of a picture. Its pixels stay the file's, shared
+// with the file cache, until a page of them is written and gets a private
+// copy: loading a page skin costs next to nothing, and only what is drawn on
+// it takes memory of its own. A null image when there is no usable copy.
+QImage mapUnpacked(int id, int maxHeight) {
+    UnpackedHeader h{};
+    const int fd = openUnpacked(id, h);
+    if (fd < 0) return {};
+    const int rows = int(qMin<std::uint32_t>(h.height, std::uint32_t(qMax(maxHeight, 1))));
     const std::size_t length = sizeof h + std::size_t(h.width) * 4 * std::size_t(rows);
-    if (valid) base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
     ::close(fd);
     if (base == MAP_FAILED) return {};
     return mappedImage(base, length, sizeof h, int(h.width), rows);
 }
 
-QImage decode(int id, int maxHeight) {
+// The picture, mapped when it has a usable unpacked copy (mapped says so),
+// decoded from its PNG otherwise.
+QImage decode(int id, int maxHeight, bool& mapped) {
     QImage img = mapUnpacked(id, maxHeight);
-    if (!img.isNull()) return img;
+    mapped = !img.isNull();
+    if (mapped) return img;
     QImageReader reader(QString("%1/%2.png").arg(pictureFolder()).arg(id));
     img = reader.read();
     if (img.isNull()) return img;
@@ -87,6 +100,7 @@ struct Decoded {
     QImage image;
     int maxHeight = 0;
     bool done = false;
+    QString folder;  // of a held picture: another folder's is another picture
 };
 
 struct PictureCache {
@@ -111,7 +125,8 @@ struct PictureCache {
             queue.pop_front();
             int maxHeight = entries[id].maxHeight;
             lock.unlock();
-            QImage img = decode(id, maxHeight);
+            bool mapped = false;
+            QImage img = decode(id, maxHeight, mapped);
             lock.lock();
             auto& e = entries[id];
             e.image = std::move(img);
@@ -130,21 +145,27 @@ PictureCache& cache() {
 }  // namespace
 
 bool hasUnpacked(int id) {
-    const QString path = unpackedPath(id);
-    return !path.isEmpty() && QFileInfo::exists(path);
+    UnpackedHeader h{};
+    const int fd = openUnpacked(id, h);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 void usePictureFolder(const QString& folder) { chosenFolder() = folder; }
 
 QImage picture(int id, int maxHeight) {
     auto& c = cache();
+    const QString folder = pictureFolder();
     std::unique_lock lock(c.m);
-    QImage img;
-    if (auto held = c.lastDecoded.find(id); held != c.lastDecoded.end() && held->second.maxHeight == maxHeight) {
-        img = std::move(held->second.image);
+    if (auto held = c.lastDecoded.find(id); held != c.lastDecoded.end()) {
+        const bool same = held->second.maxHeight == maxHeight && held->second.folder == folder;
+        QImage img = std::move(held->second.image);
         c.lastDecoded.erase(held);
-        return img;
+        if (same) return img;
     }
+    QImage img;
+    bool mapped = false;  // the prefetch queue holds only pictures without a copy
     if (auto it = c.entries.find(id); it != c.entries.end()) {
         c.cv.wait(lock, [&] { return it->second.done; });
         img = std::move(it->second.image);
@@ -153,13 +174,13 @@ QImage picture(int id, int maxHeight) {
         if (img.height() > maxHeight) img = ownCopy(img, maxHeight);
     } else {
         lock.unlock();
-        img = decode(id, maxHeight);
+        img = decode(id, maxHeight, mapped);
     }
     // A page and its clean copy ask for the same skin one after the other:
     // a decoded one is held for the second asker rather than decoded again.
-    if (qsizetype(img.sizeInBytes()) >= 256 * 1024 && !hasUnpacked(id)) {
+    if (!mapped && qsizetype(img.sizeInBytes()) >= 256 * 1024) {
         lock.lock();
-        c.lastDecoded[id] = Decoded{img, maxHeight, true};
+        c.lastDecoded[id] = Decoded{img, maxHeight, true, folder};
     }
     return img;
 }

@@ -45,10 +45,10 @@ std::string fromQString(const QString& s);
 // The shipped picture with a resource number, at most maxHeight rows high,
 // or a null image.
 QImage picture(int id, int maxHeight = 1 << 20);
-// Reads the pictures from folder from now on (tests); empty restores the
-// folder next to the program.
+// Reads the pictures from folder from now on; empty restores the folder
+// next to the program. For tests, and only while nothing is prefetched.
 void usePictureFolder(const QString& folder);
-// Whether the picture has an unpacked copy beside it.
+// Whether the picture has a usable unpacked copy beside it.
 bool hasUnpacked(int id);
 const QImage& surfaceImage(const plat::Surface* s);
 // An RGB32 picture of that size whose memory is in place before it is first

@@ -1,6 +1,8 @@
 // A picture kept unpacked: a 32-byte header, then its rows of RGB32 pixels
 // as this machine holds them in memory. The build makes one from each large
-// PNG, so that start-up maps pixels instead of inflating them.
+// PNG, so that start-up maps pixels instead of inflating them. A running
+// program keeps the file mapped, so a copy is only ever replaced by renaming
+// a new file over it, never rewritten in place.
 #pragma once
 #include <QSaveFile>
 #include <QImage>
