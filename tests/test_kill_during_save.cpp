@@ -262,12 +262,12 @@ void KillDuringSaveTest::report(const char* where, const KillFigures& f) {
     EXPECT_EQ(f.badLoads, 0);
     EXPECT_EQ(f.badStore, 0);
     // A kill may leave a save's temporary file behind; it carries the file's
-    // name and six more characters and is never read (the loads after
-    // every kill found the whole files under their own names).
+    // name, ".saving-" and six more characters and is never read (the loads
+    // after every kill found the whole files under their own names).
     for (const auto& s : f.stray) {
         std::string name = fs::path(s).filename().string();
         bool temporary = false;
-        for (const char* b : {"DailyTask_2026-12-13.pm2.", "InvList.txt.", "2026-12.ats."})
+        for (const char* b : {"DailyTask_2026-12-13.pm2.saving-", "InvList.txt.saving-", "2026-12.ats.saving-"})
             temporary |= name.rfind(b, 0) == 0 && name.size() == std::strlen(b) + 6;
         EXPECT_TRUE(temporary) << s;
     }

@@ -247,8 +247,9 @@ TEST_F(StorageDailyTaskTest, InventoryFailureAloneKeepsTheSheetsUnsaved) {
     EXPECT_TRUE(a().sheetModified);
 }
 
-// A save killed before its rename leaves "<name>.XXXXXX" behind. The next save
-// of that file removes such leftovers once they are stale, and nothing else.
+// A save killed before its rename leaves "<name>.saving-XXXXXX" behind. The
+// next save of that file removes such leftovers once they are stale, and
+// nothing else.
 TEST_F(StorageDailyTaskTest, NextSaveRemovesStaleTemporariesOfThatFileOnly) {
     makeWorkFolders();
     fs::create_directories(path("dailytask/2026/12"));
@@ -259,28 +260,29 @@ TEST_F(StorageDailyTaskTest, NextSaveRemovesStaleTemporariesOfThatFileOnly) {
         bool stale;
         bool removed;
     } files[] = {
-        {"DailyTask_2026-12-13.pm2.a1B2c3", true, true},
-        {"DailyTask_2026-12-13.pm2.ZZZZZZ", true, true},
-        {"DailyTask_2026-12-13.pm2.fresh1", false, false},   // may be a save in progress
-        {"DailyTask_2026-12-13.pm2.abc12", true, false},     // five characters
-        {"DailyTask_2026-12-13.pm2.abc1234", true, false},   // seven
-        {"DailyTask_2026-12-13.pm2.ab-123", true, false},    // not a letter or digit
-        {"DailyTask_2026-12-12.pm2.a1B2c3", true, false},    // another day's file
+        {"DailyTask_2026-12-13.pm2.saving-a1B2c3", true, true},
+        {"DailyTask_2026-12-13.pm2.saving-ZZZZZZ", true, true},
+        {"DailyTask_2026-12-13.pm2.saving-fresh1", false, false},  // may be a save in progress
+        {"DailyTask_2026-12-13.pm2.saving-abc12", true, false},    // five characters
+        {"DailyTask_2026-12-13.pm2.saving-abc1234", true, false},  // seven
+        {"DailyTask_2026-12-13.pm2.saving-ab-123", true, false},   // not a letter or digit
+        {"DailyTask_2026-12-13.pm2.backup", true, false},          // the user's own copy
+        {"DailyTask_2026-12-12.pm2.saving-a1B2c3", true, false},   // another day's file
         {"notes.txt", true, false},
     };
     for (const auto& f : files) {
         writeBytes(dir + f.name, "left over");
         if (f.stale) fs::last_write_time(dir + f.name, old);
     }
-    fs::create_directory(dir + "DailyTask_2026-12-13.pm2.folder");  // a folder is never touched
-    fs::last_write_time(dir + "DailyTask_2026-12-13.pm2.folder", old);
+    fs::create_directory(dir + "DailyTask_2026-12-13.pm2.saving-folder");  // a folder is never touched
+    fs::last_write_time(dir + "DailyTask_2026-12-13.pm2.saving-folder", old);
 
     startProgram();
     type("Saved");
     command(CmdSave);
     EXPECT_TRUE(boxes.empty());
     for (const auto& f : files) EXPECT_EQ(fs::exists(dir + f.name), !f.removed) << f.name;
-    EXPECT_TRUE(fs::is_directory(dir + "DailyTask_2026-12-13.pm2.folder"));
+    EXPECT_TRUE(fs::is_directory(dir + "DailyTask_2026-12-13.pm2.saving-folder"));
     restartProgram();
     EXPECT_EQ(todoLine(0), "Saved");
 }

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/files.h"
 
@@ -41,16 +40,22 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
-// A temporary file this old is no save in progress (a save takes
-// milliseconds), even one of a second copy of the program.
+// A save's temporary file: the file's name, this, and six letters or digits.
+constexpr const char* TemporaryInfix = ".saving-";
+
+// A temporary file this much older than the file just saved is no save in
+// progress (a save takes milliseconds), even one of a second copy of the
+// program; both times come from the same file system's clock.
 constexpr time_t StaleAfterSeconds = 600;
 
-// A save killed before its rename leaves its temporary file, the file's name
-// and six letters or digits, beside the real file; a later save of the same
-// file removes the ones that are stale.
+// A save killed before its rename leaves its temporary file beside the real
+// file; a later save of the same file removes the ones that are stale.
 void removeStaleTemporaries(int dirFd, const std::string& path) {
     const auto slash = path.find_last_of('/');
-    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    const std::string saved = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string prefix = saved + TemporaryInfix;
+    struct stat savedStat{};
+    if (::fstatat(dirFd, saved.c_str(), &savedStat, AT_SYMLINK_NOFOLLOW) != 0) return;
     const int scanFd = ::dup(dirFd);
     if (scanFd < 0) return;
     DIR* dir = ::fdopendir(scanFd);
@@ -58,7 +63,6 @@ void removeStaleTemporaries(int dirFd, const std::string& path) {
         ::close(scanFd);
         return;
     }
-    const time_t now = std::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -68,7 +72,8 @@ void removeStaleTemporaries(int dirFd, const std::string& path) {
                       (name[i] >= '0' && name[i] <= '9');
         struct stat st{};
         if (!suffix || ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode) && now - st.st_mtime > StaleAfterSeconds) ::unlinkat(dirFd, name.c_str(), 0);
+        if (S_ISREG(st.st_mode) && savedStat.st_mtime - st.st_mtime > StaleAfterSeconds)
+            ::unlinkat(dirFd, name.c_str(), 0);
     }
     ::closedir(dir);
 }
@@ -129,7 +134,7 @@ bool writeFileAtomic(const std::string& path, const void* data, std::size_t size
         lastErr = EISDIR;
         return false;
     }
-    std::string tmp = path + ".XXXXXX";
+    std::string tmp = path + TemporaryInfix + "XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return fail();
     ::fchmod(fd, 0644);
