@@ -33,8 +33,8 @@ QString& chosenFolder() {
 }
 
 // Pictures are read from the folder shipped next to the program when there
-// is one: a file is read in small pieces, while the copies built into the
-// program stay in memory once touched. The built-in copies are the fallback.
+// is one: only there can a skin be mapped, and the copies built into the
+// program would stay in memory once touched. They are the fallback.
 QString pictureFolder() {
     static const QString shipped = [] {
         QString app = QCoreApplication::applicationDirPath();
@@ -83,18 +83,21 @@ QImage mapUnpacked(int id, int maxHeight) {
     return mappedImage(base, length, sizeof h, int(h.width), rows);
 }
 
-// The picture, mapped when it has a usable unpacked copy (mapped says so),
-// decoded from its PNG otherwise.
-QImage decode(int id, int maxHeight, bool& mapped) {
+// The picture, mapped when it has a usable unpacked copy (then *mapped is
+// set), decoded from its PNG otherwise.
+QImage decode(int id, int maxHeight, bool* mapped = nullptr) {
     QImage img = mapUnpacked(id, maxHeight);
-    mapped = !img.isNull();
-    if (mapped) return img;
+    if (mapped) *mapped = !img.isNull();
+    if (!img.isNull()) return img;
     QImageReader reader(QString("%1/%2.png").arg(pictureFolder()).arg(id));
     img = reader.read();
     if (img.isNull()) return img;
     if (img.format() != QImage::Format_RGB32 || img.height() > maxHeight) img = ownCopy(img, maxHeight);
     return img;
 }
+
+// Only skins are worth holding; small pictures decode in no time.
+constexpr qsizetype HeldFromBytes = 256 * 1024;
 
 struct Decoded {
     QImage image;
@@ -125,8 +128,7 @@ struct PictureCache {
             queue.pop_front();
             int maxHeight = entries[id].maxHeight;
             lock.unlock();
-            bool mapped = false;
-            QImage img = decode(id, maxHeight, mapped);
+            QImage img = decode(id, maxHeight);
             lock.lock();
             auto& e = entries[id];
             e.image = std::move(img);
@@ -174,11 +176,11 @@ QImage picture(int id, int maxHeight) {
         if (img.height() > maxHeight) img = ownCopy(img, maxHeight);
     } else {
         lock.unlock();
-        img = decode(id, maxHeight, mapped);
+        img = decode(id, maxHeight, &mapped);
     }
     // A page and its clean copy ask for the same skin one after the other:
     // a decoded one is held for the second asker rather than decoded again.
-    if (!mapped && qsizetype(img.sizeInBytes()) >= 256 * 1024) {
+    if (!mapped && img.sizeInBytes() >= HeldFromBytes) {
         lock.lock();
         c.lastDecoded[id] = Decoded{img, maxHeight, true, folder};
     }
