@@ -42,6 +42,7 @@ struct App {
     std::string monthStatsPath;
     bool windowCreated = false;
     bool destroyed = false;
+    bool endedUnattended = false;  // saved and ended without asking (signal, logout)
 
     TodoSheet todo;
     InventorySheet inv;

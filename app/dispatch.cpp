@@ -25,9 +25,16 @@ void onTimer(App& a, int id) {
     }
 }
 
+// A second start of the program sends this: the user wants to see the
+// sheet, so a minimised window is restored too.
+void bringToFront() {
+    if (plat::isMinimized()) plat::restoreWindow();
+    plat::setForegroundWindow();
+}
+
 void onUser(App& a, int message, int wparam) {
     switch (message) {
-        case MsgForeground: plat::setForegroundWindow(); break;
+        case MsgForeground: bringToFront(); break;
         case MsgSwitchUpdateTimer: onSwitchUpdateTimer(a, wparam); break;
         case MsgDeleteBeforeCaret: deleteBeforeCaretQuiet(a); break;
         case MsgInsertTab: insertTabBlanks(a); break;

@@ -5,12 +5,16 @@
 #include "app/app.h"
 #include "app/buttons.h"
 #include "app/dispatch.h"
+#include "app/remote.h"
+#include "app/session_end.h"
 #include "cycle/scores.h"
 #include "cycle/timer.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/modal.h"
+#include "platform/instance.h"
 #include "platform/services.h"
+#include "platform/session.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -75,11 +79,20 @@ void prefetchSkins() {
     plat::prefetchPictures(skins, 6, SurfaceHeight);
 }
 
+int endRun(int code) {
+    plat::releaseInstance();
+    return code;
+}
+
 }  // namespace
 
 void startupLoad(App& a) {
-    prefetchSkins();
     readWorkDir(a);
+    startupLoadFiles(a);
+}
+
+void startupLoadFiles(App& a) {
+    prefetchSkins();
     plat::setCurrentDir(a.workDir);
     loadStartSheet(a);
     loadInventory(a);
@@ -115,10 +128,21 @@ bool createMainWindowSequence(App& a) {
 }
 
 int runProgram(App& a) {
-    startupLoad(a);
-    if (!createMainWindowSequence(a)) return 0;
+    plat::watchSessionEnd([&a](const std::string& reason) { endSessionUnattended(a, reason); });
+    readWorkDir(a);
+    // One copy per working directory: a second one would save over the
+    // first one's work. The working directory decides, so it comes first.
+    if (handOverToRunningCopy(a)) return 0;
+    startupLoadFiles(a);
+    if (plat::quitPosted()) return endRun(0);
+    if (!createMainWindowSequence(a)) return endRun(0);
     plat::showMainWindow();
-    return plat::runMessageLoop();
+    int code = plat::runMessageLoop();
+    // The loop can end without the window having been closed (a signal
+    // during the creation, or the toolkit quitting on its own); what is
+    // open is saved then as at any end nobody answers.
+    if (!a.destroyed) endSessionUnattended(a, "end of the event loop");
+    return endRun(code);
 }
 
 void shutdownSequence(App& a) {

@@ -7,6 +7,8 @@ struct App;
 int runProgram(App& a);
 // Start-up steps before the window exists (working directory, data files).
 void startupLoad(App& a);
+// The same after the working directory is known.
+void startupLoadFiles(App& a);
 // The creation sequence of the main window; false when the window can't be made.
 bool createMainWindowSequence(App& a);
 // The shutdown sequence (window destroyed).

@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/services.h"
+#include "platform/session.h"
 #include "platform/store.h"
 #include "platform/window.h"
 
@@ -91,6 +92,7 @@ void KlemmoraTest::TearDown() {
     plat::destroyMainWindow();
     plat::processEvents();
     plat::setScriptedUser(nullptr);
+    plat::setUnattended(false);
     plat::setUrlSink(nullptr);
     plat::setClockOverride(std::nullopt);
     plat::setCurrentDir("/tmp");

@@ -238,6 +238,7 @@ void buildHelp(ProgramDialog& d) {
 
 int Dialog::messageBox(const MessageBoxSpec& spec) {
     auto& b = backend();
+    if (b.unattended) return qt::unattendedAnswer(spec);
     if (b.scripted && b.scripted->messageBox) return b.scripted->messageBox(spec);
     return showMessageBox(spec, QApplication::activeModalWidget());
 }
@@ -252,6 +253,7 @@ bool Dialog::press(int id) {
 
 int messageBox(const MessageBoxSpec& spec) {
     auto& b = backend();
+    if (b.unattended) return qt::unattendedAnswer(spec);
     if (b.scripted && b.scripted->messageBox) return b.scripted->messageBox(spec);
     if (!b.app) return IdOk;
     return showMessageBox(spec, spec.owned ? b.main.data() : nullptr);

@@ -35,11 +35,14 @@ struct BackendState {
     const ScriptedUser* scripted = nullptr;
     int quitCode = 0;
     bool quitPosted = false;
+    bool unattended = false;  // message boxes get no one to answer them
     QString title;
 };
 
 BackendState& backend();
 std::string dispatch(const Event& e);
+// The answer a message box gets while nobody is there (see setUnattended).
+int unattendedAnswer(const MessageBoxSpec& spec);
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& s);
 // The shipped picture with a resource number, at most maxHeight rows high,

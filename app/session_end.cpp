@@ -1,0 +1,52 @@
+#include "app/session_end.h"
+
+#include "app/app.h"
+#include "app/dispatch.h"
+#include "cycle/timer.h"
+#include "platform/events.h"
+#include "platform/services.h"
+#include "platform/session.h"
+#include "platform/window.h"
+#include "storage/daily_task.h"
+#include "storage/inventory_file.h"
+#include "storage/month_stats.h"
+#include "storage/settings.h"
+#include "support/event_log.h"
+
+namespace {
+
+void stopCountdown(App& a) {
+    if (a.timer.running && a.timer.inPomodoro) logEvent(a, "The running Pomodoro ends uncounted");
+    if (a.timer.everCreated) plat::killTimer(TimerCountdown);
+    a.timer.running = false;
+    closeTimerWindow(a);
+    plat::stopSound();
+}
+
+}  // namespace
+
+void endSessionUnattended(App& a, const std::string& reason) {
+    if (a.endedUnattended) return;
+    // Ended during start-up: nothing has changed yet, and the start-up
+    // stops before it shows the window.
+    if (!a.windowCreated) {
+        plat::postQuit(0);
+        return;
+    }
+    a.endedUnattended = true;
+    // This also covers an end while the closing's own save question is
+    // still open: the question goes unanswered and the sheet is saved here.
+    a.destroyed = true;
+    plat::setUnattended(true);
+    logEvent(a, "Ending without asking (" + reason + ")");
+    stopCountdown(a);
+    if (a.sheetModified) {
+        saveDailyTask(a);
+        saveInventory(a);
+    }
+    saveMonthStats(a);
+    saveSettings(a);
+    plat::closeNoticeWindow();
+    plat::destroyMainWindow();
+    plat::postQuit(0);
+}

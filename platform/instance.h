@@ -1,0 +1,42 @@
+// One running copy of the program per working directory, and the local
+// message interface through which other processes of the same user reach
+// that copy. Messages are short text lines; the program decides what they
+// mean, this layer only carries them.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace plat {
+
+enum class InstanceClaim {
+    Owner,        // this process is now the running copy for the folder
+    HandedOver,   // another copy runs for the folder and was given the line
+    Unavailable,  // neither could be made sure (no private runtime folder, say)
+};
+
+// Becomes the running copy for the working directory, or hands the line to
+// the copy that already is one. A socket left behind by a copy that was
+// killed does not count as a running copy.
+InstanceClaim claimInstance(const std::string& workDir, const std::string& handOverLine);
+
+// Receives the lines other processes send to the running copy, one at a time
+// on the UI thread, without their newline. The handler's answer goes back to
+// the sender ("ok" or "bad"). A line longer than MaxInstanceLine bytes is
+// passed cut to MaxInstanceLine + 1 bytes, answered and ends its connection.
+constexpr int MaxInstanceLine = 32;
+void onInstanceLine(std::function<bool(const std::string&)> handler);
+
+// Sends one line to the running copy of the working directory and waits a
+// little for its answer, which is returned ("" when none came); false when
+// no copy runs there.
+bool sendInstanceLine(const std::string& workDir, const std::string& line, std::string* answer = nullptr);
+
+// The socket of the working directory's running copy: in the user's runtime
+// folder, named from the folder's canonical path. Empty when there is no
+// private runtime folder.
+std::string instanceSocketPath(const std::string& workDir);
+
+// Stops being the running copy (removes the socket).
+void releaseInstance();
+
+}  // namespace plat

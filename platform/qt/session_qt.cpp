@@ -1,0 +1,127 @@
+// Termination signals and the desktop session's end, turned into calls on
+// the UI thread. A signal handler may do next to nothing, so it only writes
+// the signal's number into one end of a socket pair; the event loop watches
+// the other end and runs the program's handler in its own good time.
+#include <errno.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/modal.h"
+#include "platform/qt/qt_state.h"
+#include "platform/session.h"
+
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+
+int signalPipe[2] = {-1, -1};          // [0] written by the handler, [1] read by the event loop
+std::atomic<int> unreadSignals{0};     // written by the handler, read back by the UI thread
+std::function<void(const std::string&)>* sessionHandler = nullptr;
+
+void onSignal(int sig) {
+    int saved = errno;
+    // Two signals the UI thread never read: it is stuck, and the user who
+    // keeps pressing Ctrl+C wants the process gone.
+    if (unreadSignals.fetch_add(1) >= 2) {
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+    }
+    unsigned char b = static_cast<unsigned char>(sig);
+    ssize_t n = ::write(signalPipe[0], &b, 1);
+    (void)n;
+    errno = saved;
+}
+
+std::string signalName(int sig) {
+    switch (sig) {
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        case SIGINT: return "SIGINT";
+        default: return "signal " + std::to_string(sig);
+    }
+}
+
+void runHandler(const std::string& reason) {
+    if (sessionHandler && *sessionHandler) (*sessionHandler)(reason);
+}
+
+void readSignals() {
+    unsigned char buf[16];
+    ssize_t n;
+    while ((n = ::read(signalPipe[1], buf, sizeof buf)) > 0) {
+        unreadSignals.fetch_sub(static_cast<int>(n));
+        for (ssize_t i = 0; i < n; ++i) runHandler(signalName(buf[i]));
+    }
+}
+
+bool installSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalPipe) != 0) return false;
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { readSignals(); });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
+    // A client that goes away before our answer must not end this process.
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+void watchLogout() {
+#if QT_CONFIG(sessionmanager)
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    // The session manager's request to save is the last moment a program
+    // is sure to have: after the logout its display connection is gone.
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+        runHandler("logout");
+    });
+#endif
+}
+
+int cautiousAnswer(int flags) {
+    switch (flags & plat::MbButtonsMask) {
+        case plat::MbYesNo: return plat::IdNo;
+        case plat::MbYesNoCancel: return plat::IdCancel;
+        default: return plat::IdOk;
+    }
+}
+
+}  // namespace
+
+namespace plat::qt {
+
+int unattendedAnswer(const MessageBoxSpec& spec) {
+    std::fprintf(stderr, "klemmora: %s: %s\n", spec.caption.c_str(), spec.text.c_str());
+    return cautiousAnswer(spec.flags);
+}
+
+}  // namespace plat::qt
+
+namespace plat {
+
+void watchSessionEnd(std::function<void(const std::string&)> handler) {
+    if (!sessionHandler) sessionHandler = new std::function<void(const std::string&)>;
+    *sessionHandler = std::move(handler);
+    if (signalPipe[0] >= 0 || !QCoreApplication::instance()) return;
+    if (!installSignals()) std::fprintf(stderr, "klemmora: signals cannot be watched: %s\n", std::strerror(errno));
+    watchLogout();
+}
+
+void setUnattended(bool on) { qt::backend().unattended = on; }
+bool unattended() { return qt::backend().unattended; }
+
+}  // namespace plat

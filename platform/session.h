@@ -1,0 +1,23 @@
+// The end of the process or of the desktop session, as the program learns
+// of it: a termination signal, a hang-up, an interrupt from the terminal, or
+// the session manager asking its programs to save before a logout.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace plat {
+
+// From now on the handler runs on the UI thread, in the event loop, each
+// time SIGTERM, SIGHUP or SIGINT arrives or the desktop session asks to save
+// before it ends. The reason names what happened ("SIGTERM", "logout", ...).
+// Should the UI thread not get round to two such signals, a third one ends
+// the process the ordinary way.
+void watchSessionEnd(std::function<void(const std::string& reason)> handler);
+
+// While set, message boxes are not shown: nobody is there to answer them.
+// Their text goes to standard error and each gets its most cautious answer
+// (No of Yes/No, Cancel where there is one, otherwise OK).
+void setUnattended(bool on);
+bool unattended();
+
+}  // namespace plat

@@ -1,0 +1,415 @@
+// The program's life as a process, with real processes: a termination
+// signal after typing saves the work, a second start hands over to the
+// running copy, a socket left by a killed copy does not block the next
+// start, and other programs reach the running copy through its socket.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/dispatch.h"
+#include "app/remote.h"
+#include "app/session_end.h"
+#include "platform/instance.h"
+#include "platform/store.h"
+#include "storage/daily_task.h"
+#include "storage/month_stats.h"
+#include "tests/harness.h"
+
+#if !defined(KLEMMORA_SESSION_CHILD) || !defined(KLEMMORA_PROGRAM)
+#error "tests/CMakeLists.txt names the helper program and the program"
+#endif
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int GuardMs = 60000;  // only against a hang; no test depends on speed
+
+long long nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+// A working directory with its own settings store and runtime folder, as
+// one user's desktop would give the program.
+struct Site {
+    std::string work, config, run;
+};
+
+struct Proc {
+    pid_t pid = -1;
+    int out = -1;
+    std::string output;
+    int status = -1;
+    bool ended = false;
+};
+
+std::vector<std::string> environmentFor(const Site& s) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        if (v.rfind("XDG_CONFIG_HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
+    }
+    env.push_back("XDG_CONFIG_HOME=" + s.config);
+    env.push_back("XDG_RUNTIME_DIR=" + s.run);
+    return env;
+}
+
+// Between fork and exec the child only calls async-signal-safe functions,
+// as this process has threads.
+Proc spawn(const std::vector<std::string>& args, const Site& site) {
+    std::vector<std::string> env = environmentFor(site);
+    std::vector<char*> argv, envp;
+    for (const auto& s : args) argv.push_back(const_cast<char*>(s.c_str()));
+    for (const auto& s : env) envp.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 1);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    Proc p;
+    p.pid = pid;
+    p.out = fds[0];
+    return p;
+}
+
+// Reads the output until it holds the text or the output ends.
+bool readUntil(Proc& p, const std::string& text) {
+    long long end = nowMs() + GuardMs;
+    while (p.output.find(text) == std::string::npos) {
+        pollfd pf{p.out, POLLIN, 0};
+        int left = static_cast<int>(end - nowMs());
+        if (left <= 0 || poll(&pf, 1, left) <= 0) return false;
+        char buf[4096];
+        ssize_t n = read(p.out, buf, sizeof buf);
+        if (n <= 0) return false;
+        p.output.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Waits for the process to end (killing it after the guard time) and
+// collects the rest of its output.
+void waitEnd(Proc& p) {
+    readUntil(p, "\x01never\x01");
+    long long end = nowMs() + GuardMs;
+    while (waitpid(p.pid, &p.status, WNOHANG) == 0) {
+        if (nowMs() > end) {
+            kill(p.pid, SIGKILL);
+            waitpid(p.pid, &p.status, 0);
+            break;
+        }
+        usleep(10000);
+    }
+    close(p.out);
+    p.ended = true;
+}
+
+bool running(const Proc& p) {
+    int status = 0;
+    return waitpid(p.pid, &status, WNOHANG) == 0;
+}
+
+bool exitedWith(const Proc& p, int code) { return WIFEXITED(p.status) && WEXITSTATUS(p.status) == code; }
+
+std::vector<std::string> args(const std::string& mode, const std::string& text = {}) {
+    std::vector<std::string> a{KLEMMORA_SESSION_CHILD, "2026", "12", "13", mode};
+    if (!text.empty()) a.push_back(text);
+    return a;
+}
+
+int countOf(const std::string& hay, const std::string& needle) {
+    int n = 0;
+    for (std::size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+}
+
+// Talks to the running copy's socket directly, as any local program could.
+struct RawClient {
+    int fd = -1;
+    explicit RawClient(const std::string& path) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~RawClient() {
+        if (fd >= 0) close(fd);
+    }
+    bool send(const std::string& bytes) { return write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+    // The answers until `lines` of them came or the other side closed.
+    std::string answers(int lines) {
+        std::string got;
+        long long end = nowMs() + GuardMs;
+        while (countOf(got, "\n") < lines) {
+            pollfd pf{fd, POLLIN, 0};
+            int left = static_cast<int>(end - nowMs());
+            if (left <= 0 || poll(&pf, 1, left) <= 0) break;
+            char buf[256];
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+};
+
+}  // namespace
+
+class ProcessEdgeTest : public KlemmoraTest {
+protected:
+    std::vector<Proc*> live;
+
+    void TearDown() override {
+        for (Proc* p : live)
+            if (!p->ended) {
+                kill(p->pid, SIGKILL);
+                waitpid(p->pid, nullptr, 0);
+                close(p->out);
+            }
+        unsetenv("XDG_RUNTIME_DIR");
+        KlemmoraTest::TearDown();
+    }
+
+    Site makeSite(const std::string& name) {
+        Site s{root + "/" + name + "/work", root + "/" + name + "/config", root + "/" + name + "/run"};
+        fs::create_directories(s.work + "/dailytask");
+        fs::create_directories(s.work + "/stats");
+        fs::create_directories(s.config);
+        fs::create_directories(s.run);
+        chmod(s.run.c_str(), 0700);
+        plat::storeUseFolder(s.config);
+        plat::storeWriteString("wkdir", s.work);
+        plat::storeSync();
+        plat::storeUseFolder(config);
+        // This process computes the socket's name as the children do.
+        setenv("XDG_RUNTIME_DIR", s.run.c_str(), 1);
+        return s;
+    }
+    Proc& start(Proc& p, const std::vector<std::string>& argv, const Site& s) {
+        p = spawn(argv, s);
+        live.push_back(&p);
+        return p;
+    }
+    std::string storedValue(const Site& s, const std::string& name) {
+        plat::storeUseFolder(s.config);
+        std::string v;
+        plat::storeReadString(name, v);
+        plat::storeUseFolder(config);
+        return v;
+    }
+    // What the program's loaders find in the site's files today.
+    void loadSite(const Site& s) {
+        app = std::make_unique<App>();
+        a().workDir = s.work;
+        loadStartSheet(a());
+        a().todayIndex = 12;
+        a().monthStatsPath = monthStatsFileName(s.work, 2026, 12);
+        beginMonthStatsRead(a());
+        finishMonthStatsRead(a());
+    }
+    std::string row(int r) { return todoLine(r); }
+    std::string storedMarks(int r) {
+        const char* c = reinterpret_cast<const char*>(a().todo.storedScoreCells[r]);
+        return std::string(c, strnlen(c, 10));
+    }
+};
+
+// Typing, two marks and a running Pomodoro, then the signal: the sheet is
+// saved without a question, the month record holds the day's counts, and
+// the running Pomodoro does not keep the program from ending.
+TEST_F(ProcessEdgeTest, ATerminationSignalSavesTheTypedSheetAndTheMonth) {
+    const struct {
+        int sig;
+        const char* name;
+    } rows[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Site s = makeSite(r.name);
+        Proc p;
+        start(p, args("work", "Write report"), s);
+        ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+        kill(p.pid, r.sig);
+        waitEnd(p);
+        EXPECT_TRUE(exitedWith(p, 0)) << "status " << p.status << "\n" << p.output;
+        EXPECT_NE(p.output.find(std::string("log: Ending without asking (") + r.name + ")"), std::string::npos)
+            << p.output;
+        EXPECT_NE(p.output.find("log: The running Pomodoro ends uncounted"), std::string::npos);
+
+        EXPECT_TRUE(fs::exists(s.work + "/dailytask/2026/12/DailyTask_2026-12-13.pm2"));
+        EXPECT_TRUE(fs::exists(s.work + "/InvList.txt"));
+        loadSite(s);
+        EXPECT_EQ(row(0), "Write report");
+        EXPECT_EQ(storedMarks(0), "xx");
+        ASSERT_TRUE(a().monthRead.fileFound);
+        EXPECT_EQ(a().month.day[12].dayUsed, 1);
+        EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
+        EXPECT_EQ(a().month.day[12].abandonedCount, 0);
+        EXPECT_EQ(storedValue(s, "last2dofilename"), s.work + "/dailytask/2026/12/DailyTask_2026-12-13.pm2");
+    }
+}
+
+// A second start on the same working directory ends at once with 0 and
+// brings the first copy to the front; the first copy keeps running alone.
+TEST_F(ProcessEdgeTest, ASecondStartHandsOverToTheRunningCopy) {
+    Site s = makeSite("two");
+    Proc first, second;
+    start(first, args("type", "Mine"), s);
+    ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
+    start(second, {KLEMMORA_PROGRAM}, s);
+    waitEnd(second);
+    EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
+    EXPECT_TRUE(running(first));
+    // The second start counted no start and made no program state.
+    EXPECT_EQ(storedValue(s, "sgcn"), "1");
+
+    kill(first.pid, SIGTERM);
+    waitEnd(first);
+    EXPECT_TRUE(exitedWith(first, 0));
+    EXPECT_EQ(countOf(first.output, "log: Message 1025 from another program\n"), 1) << first.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "Mine");
+}
+
+// A copy killed outright leaves its socket behind; the next start must not
+// take that for a running copy, and becomes the one later starts reach.
+TEST_F(ProcessEdgeTest, ASocketLeftByAKilledCopyDoesNotBlockTheNextStart) {
+    Site s = makeSite("stale");
+    std::string socketPath = plat::instanceSocketPath(s.work);
+    ASSERT_FALSE(socketPath.empty());
+    Proc killed, next, third;
+    start(killed, args("idle"), s);
+    ASSERT_TRUE(readUntil(killed, "ready\n")) << killed.output;
+    kill(killed.pid, SIGKILL);
+    waitEnd(killed);
+    ASSERT_TRUE(fs::exists(socketPath)) << "the killed copy left no socket to test with";
+
+    start(next, args("type", "After the kill"), s);
+    ASSERT_TRUE(readUntil(next, "ready\n")) << next.output;
+    start(third, {KLEMMORA_PROGRAM}, s);
+    waitEnd(third);
+    EXPECT_TRUE(exitedWith(third, 0));
+    EXPECT_TRUE(running(next));
+
+    kill(next.pid, SIGTERM);
+    waitEnd(next);
+    EXPECT_EQ(countOf(next.output, "log: Message 1025 from another program\n"), 1) << next.output;
+    // A copy that ends in order takes its socket with it.
+    EXPECT_FALSE(fs::exists(socketPath));
+    loadSite(s);
+    EXPECT_EQ(row(0), "After the kill");
+}
+
+// Other programs of the user send the window's public messages as lines.
+// Anything but the three messages in their exact form is refused and
+// changes nothing; 1027 deletes the character before the caret.
+TEST_F(ProcessEdgeTest, MessagesThroughTheSocketAreCheckedAndCarriedOut) {
+    Site s = makeSite("messages");
+    Proc p;
+    start(p, args("type", "abcd"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    std::string path = plat::instanceSocketPath(s.work);
+
+    const std::string junk[] = {"hello",     "1027",     "1028 0",   "1024 0",           "1027 0 ", " 1027 0",
+                                "1027 x",    "1027 +1",  "1027\t0",  "1027 9999999999",  "1027 0\r", "",
+                                std::string("1027\0 0", 7), std::string(40, '7')};
+    for (const auto& line : junk) {
+        SCOPED_TRACE(testing::PrintToString(line));
+        RawClient c(path);
+        ASSERT_GE(c.fd, 0);
+        ASSERT_TRUE(c.send(line + "\n"));
+        EXPECT_EQ(c.answers(1), "bad\n");
+    }
+    {
+        // A line that never ends is cut off, answered and the connection closed.
+        RawClient c(path);
+        ASSERT_TRUE(c.send(std::string(5000, '1')));
+        EXPECT_EQ(c.answers(2), "bad\n");
+    }
+    {
+        // Two messages in one write: both are carried out.
+        RawClient c(path);
+        ASSERT_TRUE(c.send("1027 0\n1027 5\n"));
+        EXPECT_EQ(c.answers(2), "ok\nok\n");
+    }
+    std::string answer;
+    ASSERT_TRUE(plat::sendInstanceLine(s.work, remoteMessageLine(MsgSwitchUpdateTimer, 0), &answer));
+    EXPECT_EQ(answer, "ok");
+
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0));
+    EXPECT_EQ(countOf(p.output, "log: Message from another program ignored: "), int(std::size(junk)) + 1) << p.output;
+    EXPECT_EQ(countOf(p.output, "log: Message 1027 from another program\n"), 2);
+    loadSite(s);
+    EXPECT_EQ(row(0), "ab");
+}
+
+// The message lines, one row per case.
+TEST(RemoteMessage, OnlyTheThreePublicMessagesInTheirExactForm) {
+    const struct {
+        const char* line;
+        bool ok;
+        int message, param;
+    } rows[] = {
+        {"1025 0", true, 1025, 0},      {"1026 1", true, 1026, 1},        {"1026 -7", true, 1026, -7},
+        {"1027 0", true, 1027, 0},      {"1027 123456789", true, 1027, 123456789},
+        {"1028 0", false, 0, 0},        {"2008 0", false, 0, 0},          {"1025", false, 0, 0},
+        {"1025 ", false, 0, 0},         {"1025  0", false, 0, 0},         {"1025 0 0", false, 0, 0},
+        {"1025 1234567890", false, 0, 0}, {"1025 -", false, 0, 0},        {"-1025 0", false, 0, 0},
+        {"1025 0x1", false, 0, 0},      {"", false, 0, 0},
+    };
+    for (const auto& r : rows) {
+        int m = 0, p = 0;
+        EXPECT_EQ(parseRemoteMessage(r.line, m, p), r.ok) << r.line;
+        if (r.ok) {
+            EXPECT_EQ(m, r.message) << r.line;
+            EXPECT_EQ(p, r.param) << r.line;
+        }
+    }
+    EXPECT_EQ(remoteMessageLine(MsgForeground, 0), "1025 0");
+}
+
+// The end comes while the closing's own question "Save your changes?" is
+// open: nobody answers it, and the sheet is saved without it.
+TEST_F(KlemmoraTest, AnEndWhileTheSaveQuestionIsOpenStillSavesTheSheet) {
+    makeWorkFolders();
+    startProgram();
+    type("Half a thought");
+    int asked = 0;
+    user.messageBox = [&](const plat::MessageBoxSpec& s) {
+        ++asked;
+        if (s.text.find("Save your changes?") != std::string::npos) endSessionUnattended(a(), "SIGTERM");
+        return int(plat::IdNo);
+    };
+    command(CmdExit);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(a().endedUnattended);
+    EXPECT_FALSE(a().sheetModified);
+    restartProgram();
+    EXPECT_EQ(todoLine(0), "Half a thought");
+}
