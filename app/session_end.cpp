@@ -26,7 +26,9 @@ void stopCountdown(App& a) {
 }  // namespace
 
 void endSessionUnattended(App& a, const std::string& reason) {
-    if (a.endedUnattended) return;
+    // Already ended, or the closing has run to its end (the user may have
+    // answered No to saving): nothing more to do.
+    if (a.endedUnattended || (a.destroyed && plat::quitPosted())) return;
     // Ended during start-up: nothing has changed yet, and the start-up
     // stops before it shows the window.
     if (!a.windowCreated) {
@@ -47,6 +49,7 @@ void endSessionUnattended(App& a, const std::string& reason) {
     saveMonthStats(a);
     saveSettings(a);
     plat::closeNoticeWindow();
-    plat::destroyMainWindow();
+    // The main window stays until the process ends: a box or dialog that
+    // was open when the end came still sits on the stack, owned by it.
     plat::postQuit(0);
 }

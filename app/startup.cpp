@@ -80,6 +80,9 @@ void prefetchSkins() {
 }
 
 int endRun(int code) {
+    // The program state is about to go: from here on a signal ends the
+    // process at once, as nothing is left to save.
+    plat::watchSessionEnd({});
     plat::releaseInstance();
     return code;
 }
@@ -132,7 +135,7 @@ int runProgram(App& a) {
     readWorkDir(a);
     // One copy per working directory: a second one would save over the
     // first one's work. The working directory decides, so it comes first.
-    if (handOverToRunningCopy(a)) return 0;
+    if (handOverToRunningCopy(a)) return endRun(0);
     startupLoadFiles(a);
     if (plat::quitPosted()) return endRun(0);
     if (!createMainWindowSequence(a)) return endRun(0);

@@ -11,7 +11,8 @@ namespace plat {
 // time SIGTERM, SIGHUP or SIGINT arrives or the desktop session asks to save
 // before it ends. The reason names what happened ("SIGTERM", "logout", ...).
 // Should the UI thread not get round to two such signals, a third one ends
-// the process the ordinary way.
+// the process the ordinary way. An empty handler gives the signals their
+// ordinary effect back.
 void watchSessionEnd(std::function<void(const std::string& reason)> handler);
 
 // While set, message boxes are not shown: nobody is there to answer them.

@@ -273,6 +273,24 @@ TEST_F(ProcessEdgeTest, ATerminationSignalSavesTheTypedSheetAndTheMonth) {
     }
 }
 
+// The signal comes while a modal box waits for an answer in its own event
+// loop: nobody answers it, the sheet is saved and the program ends.
+TEST_F(ProcessEdgeTest, ASignalWhileABoxIsOpenStillSavesAndEnds) {
+    for (const char* mode : {"box", "help"}) {
+        SCOPED_TRACE(mode);
+        Site s = makeSite(mode);
+        Proc p;
+        start(p, args(mode, "Typed before the box"), s);
+        ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+        kill(p.pid, SIGTERM);
+        waitEnd(p);
+        EXPECT_TRUE(exitedWith(p, 0)) << "status " << p.status << "\n" << p.output;
+        loadSite(s);
+        EXPECT_EQ(row(0), "Typed before the box");
+        EXPECT_TRUE(a().monthRead.fileFound);
+    }
+}
+
 // A second start on the same working directory ends at once with 0 and
 // brings the first copy to the front; the first copy keeps running alone.
 TEST_F(ProcessEdgeTest, ASecondStartHandsOverToTheRunningCopy) {
@@ -412,4 +430,42 @@ TEST_F(KlemmoraTest, AnEndWhileTheSaveQuestionIsOpenStillSavesTheSheet) {
     EXPECT_FALSE(a().sheetModified);
     restartProgram();
     EXPECT_EQ(todoLine(0), "Half a thought");
+}
+
+// The socket is the user's alone: it lies in a folder only the user can
+// enter, a runtime folder open to others is not used, and another user
+// cannot even connect.
+TEST_F(ProcessEdgeTest, TheSocketIsTheUsersAlone) {
+    Site s = makeSite("private");
+    Proc p;
+    start(p, args("idle"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    std::string path = plat::instanceSocketPath(s.work);
+    ASSERT_EQ(path.rfind(s.run + "/", 0), 0u) << path;
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+
+    if (geteuid() == 0) {
+        // A user without rights tries the socket (the suite runs as root here).
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+            RawClient c(path);
+            _exit(c.fd < 0 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user reached the socket";
+    }
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_EQ(countOf(p.output, "log: Message"), 0) << p.output;
+
+    chmod(s.run.c_str(), 0755);
+    setenv("TMPDIR", root.c_str(), 1);
+    std::string fallback = plat::instanceSocketPath(s.work);
+    unsetenv("TMPDIR");
+    EXPECT_EQ(fallback.rfind(root + "/klemmora-" + std::to_string(geteuid()) + "/", 0), 0u) << fallback;
 }

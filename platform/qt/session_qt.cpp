@@ -116,7 +116,16 @@ namespace plat {
 void watchSessionEnd(std::function<void(const std::string&)> handler) {
     if (!sessionHandler) sessionHandler = new std::function<void(const std::string&)>;
     *sessionHandler = std::move(handler);
-    if (signalPipe[0] >= 0 || !QCoreApplication::instance()) return;
+    if (!*sessionHandler) {
+        // Nothing left to save: the signals end the process as usual again.
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::signal(sig, SIG_DFL);
+        return;
+    }
+    if (signalPipe[0] >= 0) {
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::signal(sig, onSignal);
+        return;
+    }
+    if (!QCoreApplication::instance()) return;
     if (!installSignals()) std::fprintf(stderr, "klemmora: signals cannot be watched: %s\n", std::strerror(errno));
     watchLogout();
 }

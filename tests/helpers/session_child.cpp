@@ -7,10 +7,13 @@
 //   klemmora_session_child <year> <month> <day> idle
 //   klemmora_session_child <year> <month> <day> type <text>
 //   klemmora_session_child <year> <month> <day> work <text>
+//   klemmora_session_child <year> <month> <day> box|help <text>
 //
 // Once the window is shown, "type" types the text into it and "work" also
 // adds two Pomodoro marks with Ctrl+T and starts a Pomodoro with F5, all
-// as key events through the real window. Then it writes "ready" to its
+// as key events through the real window; "box" and "help" type the text and
+// open a message box or the help dialog with a key, and leave it open. Then
+// it writes "ready" to its
 // standard output. When the program has ended it writes its event log,
 // one "log: " line per entry.
 #include <unistd.h>
@@ -48,6 +51,18 @@ void perform(const std::string& mode, const std::string& text) {
         QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_F5);
+    }
+    if (mode == "box" || mode == "help") {
+        // The key below opens a modal box and returns only when it closes;
+        // "ready" is said from inside the box's own event loop.
+        QTimer::singleShot(0, [] { say("ready"); });
+        if (mode == "box") {
+            QTest::keyClick(w, Qt::Key_Down);
+            QTest::keyClick(w, Qt::Key_F5);  // on an empty line: refused with a message box
+        } else {
+            QTest::keyClick(w, Qt::Key_F1);  // the help dialog
+        }
+        return;
     }
     say("ready");
 }
