@@ -42,6 +42,15 @@ void onUser(App& a, int message, int wparam) {
     }
 }
 
+// A key event from the keyboard says whether Ctrl is down, so a key-up that
+// went to another window (a message box opened by a shortcut) cannot leave
+// Ctrl counted as held and the next typed characters dropped. Ctrl with Alt
+// is AltGr, which types characters.
+void takeModifiers(App& a, const plat::Event& e) {
+    if (e.mods == plat::ModsUnknown) return;
+    a.ctrlHeld = (e.mods & plat::ModCtrl) && !(e.mods & plat::ModAlt);
+}
+
 }  // namespace
 
 std::string dispatch(App& a, const plat::Event& e) {
@@ -59,9 +68,18 @@ std::string dispatch(App& a, const plat::Event& e) {
                 plat::setTimer(TimerPreparePages, 0);
             }
             break;
-        case K::KeyDown: onKeyDown(a, e.a); break;
-        case K::KeyUp: onKeyUp(a, e.a); break;
-        case K::Char: onCharMessage(a, static_cast<unsigned char>(e.a)); break;
+        case K::KeyDown:
+            takeModifiers(a, e);
+            onKeyDown(a, e.a);
+            break;
+        case K::KeyUp:
+            takeModifiers(a, e);
+            onKeyUp(a, e.a);
+            break;
+        case K::Char:
+            takeModifiers(a, e);
+            onCharMessage(a, static_cast<unsigned char>(e.a));
+            break;
         case K::Command: onCommand(a, e.a); break;
         case K::Timer: onTimer(a, e.a); break;
         case K::LButtonDown: onLButtonDown(a, e.x, e.y); break;

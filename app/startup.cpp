@@ -207,6 +207,8 @@ void onSetFocus(App& a) {
 
 void onKillFocus(App& a) {
     a.hasFocus = false;
+    // The key-up of Ctrl goes to whatever has the keyboard now.
+    a.ctrlHeld = false;
     invalidateAll(a);
     plat::hideCaret();
     plat::destroyCaret();

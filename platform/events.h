@@ -29,12 +29,18 @@ enum class EventKind {
 
 enum SizeKind : int { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };
 
+// The modifier keys held when a key event happened, as the keyboard reported
+// them with the event itself. AltGr arrives as Ctrl + Alt, as on Windows.
+// Events the program sends to itself carry ModsUnknown.
+enum KeyMods : int { ModsUnknown = -1, ModNone = 0, ModShift = 1, ModCtrl = 2, ModAlt = 4 };
+
 struct Event {
     EventKind kind{};
     int a = 0;
     int b = 0;
     int x = 0;
     int y = 0;
+    int mods = ModsUnknown;  // KeyDown, KeyUp and Char from the keyboard
 };
 
 // The dispatcher returns text only for TimerWindowTip; otherwise empty.

@@ -2,6 +2,7 @@
 // each answerable by a scripted user instead of a person.
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
@@ -35,15 +36,43 @@ QMessageBox::Icon iconOf(int flags) {
     }
 }
 
+// Keys as in the Windows message box: Enter presses the first button, Escape
+// is Cancel, or OK where that is the only button, and a box with only Yes
+// and No must be answered with one of them, so there Escape and the close
+// box do nothing.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool mustAnswer = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (mustAnswer && e->matches(QKeySequence::Cancel)) return;
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (mustAnswer) e->ignore();
+        else QMessageBox::closeEvent(e);
+    }
+};
+
 int showMessageBox(const MessageBoxSpec& spec, QWidget* owner) {
-    QMessageBox box(iconOf(spec.flags), toQString(spec.caption), toQString(spec.text), QMessageBox::NoButton,
-                    owner);
+    MessageBox box(iconOf(spec.flags), toQString(spec.caption), toQString(spec.text), QMessageBox::NoButton, owner);
     switch (spec.flags & MbButtonsMask) {
-        case MbYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MbYesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.mustAnswer = true;
+            break;
         case MbYesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Yes);
+            box.setEscapeButton(QMessageBox::Cancel);
             break;
-        default: box.setStandardButtons(QMessageBox::Ok); break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
     }
     switch (box.exec()) {
         case QMessageBox::Yes: return IdYes;

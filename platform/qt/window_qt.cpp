@@ -25,7 +25,8 @@ namespace {
 int virtualKey(int key) {
     switch (key) {
         case Qt::Key_Backspace: return plat::VkBack;
-        case Qt::Key_Tab: return plat::VkTab;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return plat::VkTab;
         case Qt::Key_Return:
         case Qt::Key_Enter: return plat::VkReturn;
         case Qt::Key_Control: return plat::VkControl;
@@ -47,23 +48,54 @@ int virtualKey(int key) {
     return 0;
 }
 
+// The modifiers as the Windows keyboard reports them: AltGr, a group switch
+// on X11 layouts, is Ctrl + Alt there.
+int keyMods(const QKeyEvent* e) {
+    Qt::KeyboardModifiers m = e->modifiers();
+    int mods = plat::ModNone;
+    if (m.testFlag(Qt::ShiftModifier)) mods |= plat::ModShift;
+    if (m.testFlag(Qt::ControlModifier)) mods |= plat::ModCtrl;
+    if (m.testFlag(Qt::AltModifier)) mods |= plat::ModAlt;
+    if (m.testFlag(Qt::GroupSwitchModifier)) mods |= plat::ModCtrl | plat::ModAlt;
+    return mods;
+}
+
+bool isAltGr(int mods) { return (mods & plat::ModCtrl) && (mods & plat::ModAlt); }
+
+// Alt without Ctrl makes a system key: it belongs to the window manager and
+// neither types nor reaches the program's keys.
+bool isSystemKey(int mods) { return (mods & plat::ModAlt) && !(mods & plat::ModCtrl); }
+
+// Only text is typed: the desktop also gives control characters as key text
+// (DEL for the Delete key), which would land in the line as boxes.
+std::string printable(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 32 && u != 127) out += c;
+    }
+    return out;
+}
+
 // The character codes a key press types, as the keyboard of the Windows
 // build would deliver them: control codes for Ctrl+letter, Enter, Tab,
 // Backspace and Esc, Windows-1252 bytes for text.
-std::string typedCodes(const QKeyEvent* e) {
+std::string typedCodes(const QKeyEvent* e, int mods) {
+    std::string text = printable(plat::utf8ToCp1252(e->text().toStdString()));
+    if (isAltGr(mods)) return text;
     int key = e->key();
-    bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    bool ctrl = mods & plat::ModCtrl;
     if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char(key - Qt::Key_A + 1));
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter: return std::string(1, ctrl ? '\n' : '\r');
         case Qt::Key_Backspace: return std::string(1, '\b');
-        case Qt::Key_Tab: return std::string(1, '\t');
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return std::string(1, '\t');
         case Qt::Key_Escape: return std::string(1, char(27));
         default: break;
     }
-    if (ctrl) return {};
-    return plat::utf8ToCp1252(e->text().toStdString());
+    return ctrl ? std::string() : text;
 }
 
 void sendMouse(EventKind kind, QMouseEvent* e) {
@@ -95,7 +127,8 @@ bool MainWidget::event(QEvent* e) {
         e->ignore();
         return true;
     }
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+    if (e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab ||
+                                          static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backtab)) {
         keyPressEvent(static_cast<QKeyEvent*>(e));
         return true;
     }
@@ -112,17 +145,24 @@ void MainWidget::paintEvent(QPaintEvent* e) {
 }
 
 void MainWidget::keyPressEvent(QKeyEvent* e) {
+    int mods = keyMods(e);
+    if (isSystemKey(mods)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
     int vk = virtualKey(e->key());
     QPointer<MainWidget> self(this);
-    if (vk) dispatch(Event{EventKind::KeyDown, vk});
-    if (!self) return;
-    for (char c : typedCodes(e)) dispatch(Event{EventKind::Char, static_cast<unsigned char>(c)});
+    if (vk) dispatch(Event{EventKind::KeyDown, vk, 0, 0, 0, mods});
+    for (char c : typedCodes(e, mods)) {
+        if (!self) return;
+        dispatch(Event{EventKind::Char, static_cast<unsigned char>(c), 0, 0, 0, mods});
+    }
 }
 
 void MainWidget::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
     int vk = virtualKey(e->key());
-    if (vk) dispatch(Event{EventKind::KeyUp, vk});
+    if (vk) dispatch(Event{EventKind::KeyUp, vk, 0, 0, 0, keyMods(e)});
 }
 
 void MainWidget::mousePressEvent(QMouseEvent* e) {
