@@ -9,6 +9,7 @@
 #include "cycle/timer.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/first_start.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/store.h"
@@ -32,6 +33,7 @@ constexpr const char* StayOpenText =
     "to close without saving.";
 
 void readWorkDir(App& a) {
+    plat::prepareFirstStart();
     std::string dir;
     if (readSetupValue("wkdir", dir, 32768) == 0 && !dir.empty()) {
         a.workDir = dir;

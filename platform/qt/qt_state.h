@@ -39,6 +39,9 @@ struct BackendState {
 };
 
 BackendState& backend();
+// Chooses X11 (XWayland) on a Wayland session unless the user named a
+// platform; called before the application object is made.
+void preferXWayland();
 std::string dispatch(const Event& e);
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& s);
