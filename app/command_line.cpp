@@ -112,20 +112,18 @@ std::string monthStatsCsv(const MonthStats& m, int year, int month) {
 std::optional<int> runCommandLine(int argc, char** argv) {
     if (argc < 2) return std::nullopt;
     const std::string first = argv[1];
+    const bool help = first == "--help" || first == "-h", version = first == "--version";
+    const bool csv = first.rfind("--export-csv", 0) == 0 && (first.size() == 12 || first[12] == '=');
+    if (!help && !version && !csv)
+        return fail(first.rfind("-", 0) == 0 ? "unknown option '" + first + "'" : "unexpected argument '" + first + "'");
     int used = 2;
-    if (first == "--help" || first == "-h") {
-        std::fputs(HelpText, stdout);
-    } else if (first == "--version") {
-        printVersion();
-    } else if (first.rfind("--export-csv", 0) == 0 && (first.size() == 12 || first[12] == '=')) {
-        auto value = optionValue(argc, argv, "--export-csv", used);
-        if (!value) return fail("--export-csv needs a month, for example --export-csv 2026-05");
-        if (argc > used) return fail("unexpected argument '" + std::string(argv[used]) + "'");
-        return exportCsv(*value);
-    } else {
-        return fail(first.rfind("-", 0) == 0 ? "unknown option '" + first + "'"
-                                             : "unexpected argument '" + first + "'");
-    }
+    std::optional<std::string> month;
+    if (csv && !(month = optionValue(argc, argv, "--export-csv", used)))
+        return fail("--export-csv needs a month, for example --export-csv 2026-05");
+    // Nothing is answered while the command line is wrong.
     if (argc > used) return fail("unexpected argument '" + std::string(argv[used]) + "'");
+    if (csv) return exportCsv(*month);
+    if (version) return printVersion();
+    std::fputs(HelpText, stdout);
     return 0;
 }

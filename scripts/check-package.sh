@@ -17,7 +17,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 tmp=$(mktemp -d /tmp/klemmora-package-XXXXXX)
 pid=""
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
     rm -rf "$tmp"
     if dpkg-query -W -f='${Status}' klemmora 2>/dev/null | grep -q "install ok installed"; then
         DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq klemmora >/dev/null

@@ -76,6 +76,7 @@ TEST_F(CommandLineTest, BadArgumentsGetAMessageAndAFailure) {
         {{"-x"}, "unknown option '-x'"},
         {{"today"}, "unexpected argument 'today'"},
         {{"--version", "now"}, "unexpected argument 'now'"},
+        {{"--help", "--version"}, "unexpected argument '--version'"},
         {{"--export-csv"}, "--export-csv needs a month"},
         {{"--export-csv", "2026-13"}, "'2026-13' is not a month"},
         {{"--export-csv", "2026-0"}, "'2026-0' is not a month"},
