@@ -75,5 +75,6 @@ while read -r f; do
     echo "left behind: $f" >&2
     left=1
 done <"$tmp/files.txt"
+[ -e /usr/share/klemmora ] && { echo "left behind: /usr/share/klemmora" >&2; left=1; }
 [ $left -eq 0 ] || fail "files of the package are left after its removal"
 echo "removed: all $(wc -l <"$tmp/files.txt") paths of the package checked, no file left"
