@@ -1,9 +1,11 @@
 // Klemmora: a sheet of paper for working by the Pomodoro method.
 #include "app/app.h"
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "platform/events.h"
 
 int main(int argc, char** argv) {
+    if (auto answered = runCommandLine(argc, argv)) return *answered;
     if (!plat::initBackend(argc, argv)) return 0;
     App a;
     return runProgram(a);

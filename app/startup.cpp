@@ -11,6 +11,7 @@
 #include "cycle/timer.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/first_start.h"
 #include "platform/modal.h"
 #include "platform/instance.h"
 #include "platform/services.h"
@@ -36,6 +37,7 @@ constexpr const char* StayOpenText =
     "to close without saving.";
 
 void readWorkDir(App& a) {
+    plat::prepareFirstStart();
     std::string dir;
     if (readSetupValue("wkdir", dir, 32768) == 0 && !dir.empty()) {
         a.workDir = dir;

@@ -13,13 +13,20 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The fonts the sheet asks for; the Debian package depends on exactly these
+# (cmake/install.cmake reads this line).
+FONT_PACKAGES=(fonts-liberation2 fonts-breip)
 # What the program needs to build and run.
 PROGRAM_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
-    fonts-liberation2 fonts-breip
+    "${FONT_PACKAGES[@]}"
 )
-# What the tests and tools need on top.
-TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev)
+# What the tests and tools need on top (the validators check the desktop
+# entry and the AppStream metadata).
+TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream)
+# What building the Debian package needs on top (dpkg-shlibdeps, and file,
+# with which CPack finds the binaries).
+PACKAGE_PACKAGES=(dpkg-dev file)
 # What the screenshots need.
 SHOT_PACKAGES=(xvfb xauth imagemagick xdotool)

@@ -18,16 +18,6 @@ std::string folderOf(const std::string& path) {
 // Nothing at all at the path: the first run of a month.
 bool nothingThere(const std::string& path) { return !plat::fileExists(path) && !plat::isDirectory(path); }
 
-// Reads the file's records; false when a file is there but could not be read.
-bool readRecords(const std::string& path, MonthStats& out, bool& found) {
-    std::vector<unsigned char> bytes;
-    found = plat::readFile(path, sizeof(MonthStats), bytes);
-    if (!found) return nothingThere(path);
-    out = MonthStats{};
-    unscrambleBlock(bytes.data(), reinterpret_cast<std::uint8_t*>(&out), static_cast<std::uint32_t>(bytes.size()));
-    return true;
-}
-
 // A read that did not complete at start-up gets one more try; the other days
 // come from the file and only today's record (the one a run changes) from
 // memory.
@@ -35,7 +25,7 @@ bool completeReadBeforeSave(App& a) {
     if (a.monthRead.complete) return true;
     MonthStats fromFile;
     bool found = false;
-    if (!readRecords(a.monthStatsPath, fromFile, found)) return false;
+    if (!readMonthStatsFile(a.monthStatsPath, fromFile, found)) return false;
     if (found && a.todayIndex >= 0 && a.todayIndex < 31) {
         fromFile.day[a.todayIndex] = a.month.day[a.todayIndex];
         a.month = fromFile;
@@ -47,6 +37,15 @@ bool completeReadBeforeSave(App& a) {
 void openError() { plat::messageBox({"Error Opening Month Stats File!", "Error", plat::MbIconWarning}); }
 
 }  // namespace
+
+bool readMonthStatsFile(const std::string& path, MonthStats& out, bool& found) {
+    std::vector<unsigned char> bytes;
+    found = plat::readFile(path, sizeof(MonthStats), bytes);
+    if (!found) return nothingThere(path);
+    out = MonthStats{};
+    unscrambleBlock(bytes.data(), reinterpret_cast<std::uint8_t*>(&out), static_cast<std::uint32_t>(bytes.size()));
+    return true;
+}
 
 std::string monthStatsFileName(const std::string& workDir, int year, int month) {
     return workDir + "/stats/" + std::to_string(year) + "-" + std::to_string(month) + ".ats";
@@ -63,7 +62,7 @@ void finishMonthStatsRead(App& a) {
     a.monthRead.polls += 1;
     MonthStats fromFile;
     bool found = false;
-    if (!readRecords(a.monthStatsPath, fromFile, found)) return;
+    if (!readMonthStatsFile(a.monthStatsPath, fromFile, found)) return;
     // The file's records replace everything, today's record included; the
     // scoring rules copy the day's counters in again at the next change.
     if (found) a.month = fromFile;

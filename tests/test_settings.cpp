@@ -174,6 +174,9 @@ TEST_F(SettingsTest, OkSavesAndReskinsOnlyWhenSkinOrFontChanged) {
 }
 
 TEST_F(SettingsTest, MissingWorkDirShowsOneBoxAndUsesTheDataFolder) {
+    // A settings file without "wkdir"; with no file at all the start prepares one.
+    plat::storeWriteNumber("sgcn", 2);
+    plat::storeSync();
     startupLoad(a());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "ERROR");

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Rebuilds tools/makeart and regenerates every picture, the icon and the
+# Rebuilds tools/makeart and regenerates every picture, the icons and the
 # sounds under resources/. The output is deterministic: rerunning it on the
 # same system gives identical files.
 set -eu
@@ -13,4 +13,4 @@ cmake --build "$build" -j2
 QT_QPA_PLATFORM=offscreen
 export QT_QPA_PLATFORM
 "$build/makeart" "$root/resources"
-echo "makeart: wrote $root/resources/{pictures,icon,sounds}"
+echo "makeart: wrote $root/resources/{pictures,icon,hicolor,sounds}"

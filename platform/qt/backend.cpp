@@ -16,6 +16,16 @@ BackendState& backend() {
     return *state;
 }
 
+// On a Wayland session the program runs through XWayland: the timer window
+// stays on top and windows go where they are put only on X11. A platform the
+// user chose is kept.
+void preferXWayland() {
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 std::string dispatch(const Event& e) {
     auto& b = backend();
     if (!b.dispatcher) return {};
@@ -32,6 +42,7 @@ bool initBackend(int argc, char** argv) {
     if (b.app) return true;
     static int sArgc = 1;
     static char* sArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("klemmora"), nullptr};
+    qt::preferXWayland();
     b.app = new QApplication(sArgc, sArgv);
     QApplication::setQuitOnLastWindowClosed(false);
     qt::installFontSubstitutes();

@@ -32,13 +32,18 @@ QString& chosenFolder() {
     return folder;
 }
 
-// Pictures are read from the folder shipped next to the program when there
-// is one: only there can a skin be mapped, and the copies built into the
-// program would stay in memory once touched. They are the fallback.
+#ifndef KLEMMORA_PICTURES_FROM_BIN
+#define KLEMMORA_PICTURES_FROM_BIN "../share/klemmora/pictures"
+#endif
+
+// Pictures are read from the folder shipped with the program when there is
+// one: next to it in the build folder, in the data folder once installed.
+// Only there can a skin be mapped, and the copies built into the program
+// would stay in memory once touched. They are the fallback.
 QString pictureFolder() {
     static const QString shipped = [] {
         QString app = QCoreApplication::applicationDirPath();
-        for (const QString& dir : {app + "/pictures", app + "/../share/klemmora/pictures"})
+        for (const QString& dir : {app + "/pictures", app + "/" KLEMMORA_PICTURES_FROM_BIN})
             if (QFileInfo::exists(dir + "/107.png")) return dir;
         return QString(":/pictures");
     }();

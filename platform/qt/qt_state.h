@@ -40,6 +40,9 @@ struct BackendState {
 };
 
 BackendState& backend();
+// Chooses X11 (XWayland) on a Wayland session unless the user named a
+// platform; called before the application object is made.
+void preferXWayland();
 std::string dispatch(const Event& e);
 // The answer a message box gets while nobody is there (see setUnattended).
 int unattendedAnswer(const MessageBoxSpec& spec);

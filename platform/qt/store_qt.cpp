@@ -1,10 +1,14 @@
 // The settings store on QSettings (an INI file in the user's configuration
 // folder on this platform). Values of the main key are top-level keys, those
 // of the "settings" subkey live in the [settings] group.
+#include <QFileInfo>
 #include <QSettings>
+#include <cstdio>
 #include <memory>
 
+#include "platform/first_start.h"
 #include "platform/store.h"
+#include "setup/prepare.h"
 
 namespace plat {
 
@@ -84,5 +88,14 @@ void storeUseFolder(const std::string& folder) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
 }
 
+bool prepareFirstStart() {
+    QSettings& s = settings();
+    if (QFileInfo::exists(s.fileName()) || !s.allKeys().isEmpty()) return false;
+    setup::Prepared p = setup::prepareWorkDir(s);
+    // No box: the program goes on, and whatever is missing is reported where
+    // it is needed (a month file that cannot be saved, say).
+    for (const QString& e : p.errors) std::fprintf(stderr, "klemmora: %s\n", qPrintable(e));
+    return p.ok();
+}
 
 }  // namespace plat

@@ -134,6 +134,18 @@ QImage iconImage()
     return img;
 }
 
+// Scales down in steps of at most a half: one large step skips pixels and
+// leaves the small icons ragged.
+QImage iconAtSize(const QImage &big, int size)
+{
+    QImage img = big;
+    while (img.width() > size * 2)
+        img = img.scaled(img.width() / 2, img.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (img.width() != size)
+        img = img.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return img;
+}
+
 void icon(const QString &resources)
 {
     const QImage big = iconImage();
@@ -142,6 +154,10 @@ void icon(const QString &resources)
     const QImage mid = big.scaled(96, 96, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QImage small = mid.scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     saveWithAlpha(small, resources + QStringLiteral("/icon/klemmora-48.png"));
+    // The desktop's icon theme: the menu entry and the software centre.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        saveWithAlpha(iconAtSize(big, size),
+                      resources + QStringLiteral("/hicolor/%1x%1/apps/klemmora.png").arg(size));
 }
 
 } // namespace

@@ -1,0 +1,129 @@
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "platform/files.h"
+#include "storage/month_stats.h"
+#include "storage/settings.h"
+
+namespace {
+
+constexpr const char* HelpText =
+    "Usage: klemmora [OPTION]\n"
+    "A sheet of paper for working by the Pomodoro method. Without an option\n"
+    "Klemmora opens its window.\n"
+    "\n"
+    "  --export-csv YEAR-MONTH  print that month's statistics as CSV, one row a day\n"
+    "                           (for example: klemmora --export-csv 2026-05)\n"
+    "  --help                   print this help and exit\n"
+    "  --version                print the version and exit\n"
+    "\n"
+    "CSV columns: date, Pomodoros started (completed + abandoned), completed,\n"
+    "internal interruptions, external interruptions, per cent abandoned.\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "klemmora: %s\nTry 'klemmora --help' for more information.\n", message.c_str());
+    return 2;
+}
+
+// A failure of the data rather than of the arguments.
+int failData(const std::string& message) {
+    std::fprintf(stderr, "klemmora: %s\n", message.c_str());
+    return 1;
+}
+
+int printVersion() {
+    std::printf("klemmora %s\n", ProductVersion + 1);
+    return 0;
+}
+
+bool readNumber(const std::string& text, int digitsMin, int digitsMax, int& out) {
+    if (text.size() < std::size_t(digitsMin) || text.size() > std::size_t(digitsMax)) return false;
+    out = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    return true;
+}
+
+int exportCsv(const std::string& arg) {
+    int year = 0, month = 0;
+    if (!parseYearMonth(arg, year, month))
+        return fail("'" + arg + "' is not a month; give it as YEAR-MONTH, for example 2026-05");
+    std::string workDir;
+    if (readSetupValue("wkdir", workDir, 32768) != 0 || workDir.empty())
+        return failData("no working directory is set up yet; start Klemmora once or run klemmora-setup");
+    const std::string path = monthStatsFileName(workDir, year, month);
+    MonthStats m;
+    bool found = false;
+    if (!readMonthStatsFile(path, m, found))
+        return failData("cannot read " + path + ": " + plat::errorText(plat::lastError()));
+    if (!found) return failData("no statistics for " + arg + ": " + path + " does not exist");
+    std::string csv = monthStatsCsv(m, year, month);
+    std::fwrite(csv.data(), 1, csv.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : failData("cannot write the statistics to the standard output");
+}
+
+// "--name=value" or "--name value": the option's value, or nullopt when
+// there is none.
+std::optional<std::string> optionValue(int argc, char** argv, const char* name, int& used) {
+    const std::size_t n = std::strlen(name);
+    if (std::strncmp(argv[1], name, n) == 0 && argv[1][n] == '=') {
+        used = 2;
+        return std::string(argv[1] + n + 1);
+    }
+    if (std::strcmp(argv[1], name) != 0 || argc < 3) return std::nullopt;
+    used = 3;
+    return std::string(argv[2]);
+}
+
+}  // namespace
+
+bool parseYearMonth(const std::string& text, int& year, int& month) {
+    const auto dash = text.find('-');
+    if (dash == std::string::npos) return false;
+    return readNumber(text.substr(0, dash), 4, 4, year) && readNumber(text.substr(dash + 1), 1, 2, month) &&
+           year >= 1 && month >= 1 && month <= 12;
+}
+
+int daysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+std::string monthStatsCsv(const MonthStats& m, int year, int month) {
+    std::string out = "date,started,completed,internal_interruptions,external_interruptions,abandoned_percent\n";
+    for (int d = 1; d <= daysInMonth(year, month); ++d) {
+        const DayTally& t = m.day[d - 1];
+        const int started = t.pomodoroCount + t.abandonedCount;
+        const int abandoned = started == 0 ? 0 : t.abandonedCount * 100 / started;
+        char row[96];
+        std::snprintf(row, sizeof row, "%04d-%02d-%02d,%d,%d,%d,%d,%d\n", year, month, d, started, t.pomodoroCount,
+                      t.internalCount, t.externalCount, abandoned);
+        out += row;
+    }
+    return out;
+}
+
+std::optional<int> runCommandLine(int argc, char** argv) {
+    if (argc < 2) return std::nullopt;
+    const std::string first = argv[1];
+    const bool help = first == "--help" || first == "-h", version = first == "--version";
+    const bool csv = first.rfind("--export-csv", 0) == 0 && (first.size() == 12 || first[12] == '=');
+    if (!help && !version && !csv)
+        return fail(first.rfind("-", 0) == 0 ? "unknown option '" + first + "'" : "unexpected argument '" + first + "'");
+    int used = 2;
+    std::optional<std::string> month;
+    if (csv && !(month = optionValue(argc, argv, "--export-csv", used)))
+        return fail("--export-csv needs a month, for example --export-csv 2026-05");
+    // Nothing is answered while the command line is wrong.
+    if (argc > used) return fail("unexpected argument '" + std::string(argv[used]) + "'");
+    if (csv) return exportCsv(*month);
+    if (version) return printVersion();
+    std::fputs(HelpText, stdout);
+    return 0;
+}
