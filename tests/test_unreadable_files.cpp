@@ -219,7 +219,8 @@ TEST_P(UnreadableFileTest, NamedInAMessageAndUntouchedBySaveAndExit) {
     }
     if (file != MonthFile) {
         EXPECT_EQ(unscrambledText(readAll(path(MonthFile)))[16 * 3 + 1], 4);
-        EXPECT_EQ(unscrambledText(readAll(path(MonthFile)))[16 * 12 + 1], 1);  // today's Pomodoro from the sheet
+        // Today's record counts the Pomodoro on today's sheet when it was read.
+        EXPECT_EQ(unscrambledText(readAll(path(MonthFile)))[16 * 12 + 1], file == TodayFile ? 0 : 1);
     }
 }
 
