@@ -1,5 +1,5 @@
 // Something that cannot be read in place of a data file: a pipe, a folder,
-// or a file the user has no rights to. A whole session runs in a process of
+// a link to a device, or a file the user has no rights to. A whole session runs in a process of
 // its own (start, Open and Import of that path, typing, Ctrl+S, Exit), so a
 // blocking open() shows up as a process that does not end. The file must be
 // named in a message and come through the session exactly as it was, while
@@ -34,7 +34,7 @@ namespace {
 constexpr uid_t NobodyId = 65534;
 constexpr int SessionSeconds = 60;  // a session takes about a second; a hang never ends
 
-enum class Kind { Pipe, Folder, NoRights };
+enum class Kind { Pipe, Folder, NoRights, Device };
 
 struct Case {
     const char* name;
@@ -153,8 +153,11 @@ protected:
             return;
         }
         fs::remove(p);
-        if (kind == Kind::Pipe) ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
-        else writeBytes(p + "/kept.txt", "a file inside the folder");
+        if (kind == Kind::Pipe) {
+            ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+        }
+        if (kind == Kind::Folder) writeBytes(p + "/kept.txt", "a file inside the folder");
+        if (kind == Kind::Device) fs::create_symlink("/dev/zero", p);  // endless zeros
     }
 
     std::vector<std::string> environment() const {
@@ -231,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"InventoryIsAPipe", InventoryFile, Kind::Pipe},
                       Case{"InventoryIsAFolder", InventoryFile, Kind::Folder},
                       Case{"InventoryWithoutRights", InventoryFile, Kind::NoRights},
+                      Case{"InventoryLinksToADevice", InventoryFile, Kind::Device},
                       Case{"MonthFileIsAPipe", MonthFile, Kind::Pipe}, Case{"MonthFileIsAFolder", MonthFile, Kind::Folder},
                       Case{"MonthFileWithoutRights", MonthFile, Kind::NoRights}),
     [](const auto& info) { return std::string(info.param.name); });
