@@ -2,6 +2,7 @@
 // A test builds a fresh program state with `App a;` and throws it away.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "cycle/tally.h"
 #include "cycle/timer_state.h"
@@ -48,8 +49,13 @@ struct App {
     InventorySheet inv;
     View view;
     DayTally tally;
+    // What sheets replaced earlier today (New, Import) counted; today's month
+    // record is this plus the open sheet's tally.
+    DayTally dayBase;
     MonthStats month;
     MonthStatsRead monthRead;
+    // Data files that were there but could not be read: never written this run.
+    std::vector<std::string> unreadableFiles;
     TimerState timer;
     Settings settings;
     Settings settingsBackup;

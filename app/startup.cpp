@@ -33,8 +33,8 @@ namespace {
 constexpr int MaxClientWidth = WindowWidth;
 constexpr int MaxClientHeight = WindowHeight;
 constexpr const char* StayOpenText =
-    "The To-do Sheet was not saved, so Klemmora stays open.\nMake room on the disk and close it again,\nor answer No "
-    "to close without saving.";
+    "The To-do Sheet was not saved, so Klemmora stays open.\nSee the message before this one for the reason, then "
+    "close it again,\nor answer No to close without saving.";
 
 void readWorkDir(App& a) {
     plat::prepareFirstStart();

@@ -33,6 +33,10 @@ constexpr const char* FullLineText = "No more scores can be added to this task."
 constexpr const char* DoneLineQuestion =
     "This task is marked as done.\nTo change its scores first remove the 'done' score.\nRemove the done score?";
 constexpr const char* NoScoreText = "This task has no score.\nOperation aborted.";
+constexpr const char* SkippedMarksHead = "Some marks in this To-do Sheet file were skipped:\n\n";
+constexpr const char* SkippedMarksTail =
+    "\n\nA task holds at most 8 marks and none after its done mark, so the file is damaged. The next save writes "
+    "the sheet without the skipped marks.";
 
 int cellX(int k) { return CellLeft + CellSize * k; }
 int cellY(int row) { return CellRowOffset + RowHeight * row; }
@@ -281,9 +285,67 @@ bool sheetOwnsTodaysRecord(const App& a) {
     return y == a.todayYear && m == a.todayMonth && d == a.todayIndex + 1;
 }
 
+namespace {
+constexpr std::size_t CounterBytes = sizeof(DayTally);
+
+// Byte 0 is the day-used flag; the other bytes are counters.
+DayTally sumOf(const DayTally& base, const DayTally& own) {
+    DayTally out;
+    auto* o = reinterpret_cast<std::uint8_t*>(&out);
+    auto* b = reinterpret_cast<const std::uint8_t*>(&base);
+    auto* t = reinterpret_cast<const std::uint8_t*>(&own);
+    o[0] = static_cast<std::uint8_t>(b[0] | t[0]);
+    for (std::size_t i = 1; i < CounterBytes; ++i) o[i] = static_cast<std::uint8_t>(b[i] + t[i]);
+    return out;
+}
+
+// What the record holds beyond the sheet's own counts, never below zero.
+DayTally beyondSheet(const DayTally& record, const DayTally& own) {
+    DayTally out;
+    auto* o = reinterpret_cast<std::uint8_t*>(&out);
+    auto* r = reinterpret_cast<const std::uint8_t*>(&record);
+    auto* t = reinterpret_cast<const std::uint8_t*>(&own);
+    o[0] = r[0];
+    for (std::size_t i = 1; i < CounterBytes; ++i) o[i] = static_cast<std::uint8_t>(r[i] > t[i] ? r[i] - t[i] : 0);
+    return out;
+}
+}  // namespace
+
 void copyTallyToMonth(App& a) {
     if (!sheetOwnsTodaysRecord(a)) return;
-    a.month.day[a.todayIndex] = a.tally;
+    a.month.day[a.todayIndex] = sumOf(a.dayBase, a.tally);
+}
+
+DayTally todaysRecord(const App& a) {
+    if (a.todayIndex < 0 || a.todayIndex > 30) return DayTally{};
+    return a.month.day[a.todayIndex];
+}
+
+void settleTodaysRecord(App& a, const DayTally& recordBefore) {
+    if (!sheetOwnsTodaysRecord(a)) return;
+    a.dayBase = beyondSheet(recordBefore, a.tally);
+    copyTallyToMonth(a);
+}
+
+void replayStoredMarks(App& a, int checkDate) {
+    std::string skipped;
+    int total = 0;
+    for (int j = 0; j < LineCount; ++j) {
+        int lost = 0;
+        for (int k = 0; k < CellCount; ++k) {
+            unsigned char mark = a.todo.storedScoreCells[j][k];
+            if (mark == 0) continue;
+            if (a.todo.scores.count[j] >= MaxMarks || isLineDone(a, j)) ++lost;
+            else addScore(a, j, mark, checkDate);
+        }
+        if (lost == 0) continue;
+        total += lost;
+        skipped += "\nline " + std::to_string(j + 1) + ": " + std::to_string(lost) + (lost == 1 ? " mark" : " marks");
+    }
+    if (total == 0) return;
+    logEvent(a, "Marks skipped: " + std::to_string(total));
+    plat::messageBox({SkippedMarksHead + a.sheetFilePath + "\n" + skipped + SkippedMarksTail, ProductName,
+                      plat::MbIconWarning, a.gfx.created});
 }
 
 int badPomsPercent(const App& a) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "cycle/tally.h"
+
 struct App;
 
 // The one way a mark enters a line's cells; 0 when added, -1 when refused.
@@ -22,6 +24,18 @@ void redrawLineText(App& a, int line);
 // The open sheet is of the day whose month record todayIndex selects (a new,
 // unsaved sheet counts as that day's); only then does the tally reach it.
 bool sheetOwnsTodaysRecord(const App& a);
-// Copies the DayTally into today's month record (when the open sheet is today's).
+// Today's month record is what sheets replaced earlier today counted plus
+// the open sheet's DayTally; this writes it (when the open sheet is today's).
 void copyTallyToMonth(App& a);
+// Today's month record as it stands (zeros when there is no today's record).
+DayTally todaysRecord(const App& a);
+// Called once a sheet has replaced the previous one (start-up, Open, Import,
+// New) and its marks are counted, with the record as it stood before: every
+// count of today's record becomes the larger of that record and the new
+// sheet's own count, so Pomodoros done stay done.
+void settleTodaysRecord(App& a, const DayTally& recordBefore);
+// Puts a loaded sheet's stored marks into its lines. Marks a line cannot
+// take (beyond the eighth, or after its done mark: a damaged file) are
+// skipped quietly and reported in one message naming the file.
+void replayStoredMarks(App& a, int checkDate);
 int badPomsPercent(const App& a);

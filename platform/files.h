@@ -13,16 +13,36 @@ bool setCurrentDir(const std::string& path);
 std::string currentDir();
 // Makes a folder; an existing folder counts as success.
 bool makeDir(const std::string& path);
+// Makes the folder and every missing folder above it; existing ones count as
+// success. Works on the path as given, the current directory stays.
+bool makeDirs(const std::string& path);
 bool isDirectory(const std::string& path);
 bool fileExists(const std::string& path);
 
-// Reads up to maxBytes of a regular file. Returns false when it cannot be
-// opened (missing, a folder, no rights); a short file is not a failure.
+// Error numbers of lastError() for things at a path that are not files.
+constexpr int ErrIsPipe = -1001;
+constexpr int ErrIsDevice = -1002;
+constexpr int ErrIsSocket = -1003;
+
+enum class ReadResult {
+    Read,        // a regular file, read (a short file is no failure)
+    Missing,     // nothing at the path (or a link to nothing)
+    Unreadable,  // something is there but could not be read: lastError() says why
+};
+
+// Reads up to maxBytes of a regular file. A folder, a pipe, a device, a file
+// without read rights or an I/O error is Unreadable; a pipe or a device is
+// never opened for reading, so nothing here waits for a writer.
+ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out);
+// The same, true only when the file was read.
 bool readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out);
 
 // Replaces the file with the bytes only once they are completely written:
 // a temporary file in the same folder is written, flushed to disk and
 // renamed over the old one. On failure the old file is untouched.
+// A symbolic link is followed and its target replaced, so the link stays;
+// the file keeps its permission bits (and, where allowed, its owner), and a
+// new file gets the usual mode under the process's umask.
 bool writeFileAtomic(const std::string& path, const void* data, std::size_t size);
 
 // Creates or empties a plain file and writes the bytes (the check-up report).

@@ -201,9 +201,7 @@ void drawSheetLines(App& a, int restoreFirst, int checkDate) {
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
     drawLinesText(a, PageTodo, a.todo.lines);
     measureLines(a.todo.lines);
-    for (int j = 0; j < LineCount; ++j)
-        for (int k = 0; k < CellCount; ++k)
-            if (a.todo.storedScoreCells[j][k] != 0) addScore(a, j, a.todo.storedScoreCells[j][k], checkDate);
+    replayStoredMarks(a, checkDate);
     refreshBadPomsIndicator(a, restoreFirst);
     a.view.caretX = TextLeft;
     a.view.caretY = RowTop;

@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "platform/store.h"
 #include "sheet/render.h"
+#include "storage/data_files.h"
 #include "storage/inventory_file.h"
 #include "storage/settings.h"
 #include "storage/task_file_format.h"
@@ -36,43 +37,23 @@ void carryOver(App& a, const TaskFileImage& img) {
     a.sheetModified = true;
 }
 
+constexpr const char* UnreadableHeadline = "This file could not be read:";
+constexpr const char* SaveErrorText = "Error Saving To-do Sheet";
+
 void loadLastSheet(App& a) {
     std::string last;
     if (readSetupValue("last2dofilename", last, LastFileNameLimit) != 0) return;
     std::vector<unsigned char> bytes;
-    if (!plat::readFile(last, DailyTaskFileBytes, bytes)) return;
+    if (readDataFile(a, last, DailyTaskFileBytes, bytes, UnreadableHeadline, plat::MbIconWarning) !=
+        plat::ReadResult::Read)
+        return;
     a.sheetFilePath = last;
     carryOver(a, decodeTaskFile(bytes, TaskLayout::Rows25));
 }
 
-bool enterFolder(App& a, const std::string& dir) {
-    if (plat::setCurrentDir(dir)) return true;
-    reportLastError(a, "SetCurrentDirectory");
-    return false;
-}
-
-bool makeAndEnter(App& a, const std::string& dir) {
-    if (!plat::makeDir(dir)) {
-        reportLastError(a, "CreateDirectory");
-        return false;
-    }
-    return enterFolder(a, dir);
-}
-
-// The year and month folders are made on demand; "dailytask" itself belongs
-// to the set-up, so its absence is not repaired here.
-bool makeMonthFolder(App& a) {
-    std::string dir = a.workDir + "/dailytask";
-    std::string year = dir + "/" + std::to_string(a.dateStamp.year);
-    bool ok = enterFolder(a, dir) && makeAndEnter(a, year) &&
-              makeAndEnter(a, year + "/" + std::to_string(a.dateStamp.month));
-    plat::setCurrentDir(a.workDir);
-    return ok;
-}
-
 bool writeSheet(App& a) {
     std::vector<unsigned char> bytes = encodeTaskFile(a.todo, a.tally);
-    return plat::writeFileAtomic(a.sheetFilePath, bytes.data(), bytes.size());
+    return writeDataFile(a, a.sheetFilePath, bytes.data(), bytes.size(), SaveErrorText);
 }
 
 void nameSheetFile(App& a) {
@@ -112,10 +93,13 @@ void loadStartSheet(App& a) {
     std::string title = dailyTaskFileName(now.year, now.month, now.day);
     std::string path = dailyTaskPath(a.workDir, now.year, now.month, title);
     std::vector<unsigned char> bytes;
-    if (!plat::readFile(path, DailyTaskFileBytes, bytes)) {
+    plat::ReadResult found = readDataFile(a, path, DailyTaskFileBytes, bytes, UnreadableHeadline, plat::MbIconWarning);
+    if (found != plat::ReadResult::Read) {
         a.sheetFileTitle.clear();
         a.sheetFilePath.clear();
-        loadLastSheet(a);
+        // Today's sheet is there but unreadable: yesterday's tasks are no
+        // stand-in for it, the page stays empty.
+        if (found == plat::ReadResult::Missing) loadLastSheet(a);
         return;
     }
     a.sheetFileTitle = title;
@@ -131,15 +115,7 @@ void loadStartSheet(App& a) {
 bool saveDailyTask(App& a) {
     logEvent(a, "Save Daily-task");
     nameSheetFile(a);
-    if (!writeSheet(a)) {
-        reportLastError(a, "CreateFile");
-        if (!makeMonthFolder(a)) return saveFailed(a);
-        if (!writeSheet(a)) {
-            reportLastError(a, "CreateFile");
-            plat::messageBox({"Error Saving To-do Sheet", "Error", plat::MbIconWarning});
-            return saveFailed(a);
-        }
-    }
+    if (!writeSheet(a)) return saveFailed(a);
     a.sheetModified = false;
     if (a.gfx.created) drawFileTitle(a, a.sheetFileTitle);
     plat::storeWriteString("last2dofilename", a.sheetFilePath);

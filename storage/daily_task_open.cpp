@@ -9,6 +9,7 @@
 #include "platform/modal.h"
 #include "sheet/render.h"
 #include "storage/daily_task.h"
+#include "storage/data_files.h"
 #include "storage/task_file_format.h"
 #include "support/event_log.h"
 
@@ -32,7 +33,16 @@ void prepareTodoPage(App& a) {
     drawLineMarker(a, 0);
 }
 
-void errorBox(const char* text) { plat::messageBox({text, "Error", plat::MbIconError}); }
+// A chosen file that cannot be read (no rights, a folder, a pipe) leaves the
+// sheet as it is; the message names the file and the reason.
+bool readChosenFile(App& a, const std::string& path, std::size_t bytesWanted, std::vector<unsigned char>& bytes,
+                    const char* errorText) {
+    plat::ReadResult r = readDataFile(a, path, bytesWanted, bytes, errorText, plat::MbIconError);
+    if (r == plat::ReadResult::Missing)
+        plat::messageBox({std::string(errorText) + "\n\n" + fileAndReason(path, plat::lastError()), "Error",
+                          plat::MbIconError});
+    return r == plat::ReadResult::Read;
+}
 
 bool continueImport(App& a) {
     if (!a.sheetModified) return true;
@@ -54,12 +64,10 @@ void openDailyTask(App& a) {
     TaskLayout layout = layoutOfFile(path);
     if (layout == TaskLayout::Rows10) logEvent(a, "Opening old .pom file");
     std::vector<unsigned char> bytes;
-    if (!plat::readFile(path, layoutFileBytes(layout), bytes)) {
-        errorBox("Error opening Daily-Task file");
-        return;
-    }
+    if (!readChosenFile(a, path, layoutFileBytes(layout), bytes, "Error opening Daily-Task file")) return;
     TaskFileImage img = decodeTaskFile(bytes, layout);
     prepareTodoPage(a);
+    const DayTally recordBefore = todaysRecord(a);
     a.sheetModified = false;
     clearTodoSheet(a, true);
     std::memcpy(a.todo.lines.lineText, img.text, sizeof img.text);
@@ -69,6 +77,7 @@ void openDailyTask(App& a) {
     a.sheetFilePath = path;
     a.sheetFileTitle = name;
     drawSheetLines(a, 1, 0);
+    settleTodaysRecord(a, recordBefore);
     drawHeadings(a);
 }
 
@@ -82,17 +91,20 @@ void importTaskDescriptions(App& a) {
     TaskLayout layout = layoutOfFile(path);
     if (layout == TaskLayout::Rows10) logEvent(a, "Importing old .pom file");
     std::vector<unsigned char> bytes;
-    if (!plat::readFile(path, static_cast<std::size_t>(layoutRows(layout)) * LineBytes, bytes)) {
-        errorBox("Error importing Daily-Task file");
+    if (!readChosenFile(a, path, static_cast<std::size_t>(layoutRows(layout)) * LineBytes, bytes,
+                        "Error importing Daily-Task file"))
         return;
-    }
     TaskFileImage img = decodeTaskFile(bytes, layout);
     prepareTodoPage(a);
+    const DayTally recordBefore = todaysRecord(a);
     clearTodoSheet(a, true);
     std::memcpy(a.todo.lines.lineText, img.text, sizeof img.text);
-    drawSheetLines(a, 1, 1);
-    a.sheetFilePath = path;
+    // The imported sheet is today's: what the replaced sheet counted today
+    // stays in today's record.
     a.sheetFileTitle.clear();
+    drawSheetLines(a, 1, 1);
+    settleTodaysRecord(a, recordBefore);
+    a.sheetFilePath = path;
     drawHeadings(a);
     a.sheetModified = true;
 }
@@ -100,9 +112,12 @@ void importTaskDescriptions(App& a) {
 void newTodoList(App& a) {
     if (!promptSaveChanges(a)) return;
     prepareTodoPage(a);
+    const DayTally recordBefore = todaysRecord(a);
     clearTodoSheet(a, true);
     a.sheetFileTitle.clear();
     drawSheetLines(a, 1, 1);
+    // Pomodoros done on the replaced sheet stay done in today's record.
+    settleTodaysRecord(a, recordBefore);
     drawHeadings(a);
     refreshBadPomsIndicator(a, 1);
     invalidateAll(a);

@@ -7,42 +7,31 @@
 #include "app/app.h"
 #include "platform/files.h"
 #include "platform/modal.h"
-#include "storage/daily_task.h"
+#include "storage/data_files.h"
 #include "storage/task_file_format.h"
 #include "support/event_log.h"
-
-namespace {
-
-bool writeInventory(App& a) {
-    std::uint8_t block[TextBlockBytes];
-    encodeTextBlock(a.inv.lines, block);
-    return plat::writeFileAtomic(inventoryPath(a), block, sizeof block);
-}
-
-}  // namespace
 
 std::string inventoryPath(const App& a) { return a.workDir + "/InvList.txt"; }
 
 void loadInventory(App& a) {
     clearLines(a.inv.lines);
     std::vector<unsigned char> bytes;
-    if (!plat::readFile(inventoryPath(a), TextBlockBytes, bytes)) {
-        logEvent(a, "Inv lst file does not exist.");
-        return;
+    switch (readDataFile(a, inventoryPath(a), TextBlockBytes, bytes, "This file could not be read:",
+                         plat::MbIconWarning)) {
+        case plat::ReadResult::Missing: logEvent(a, "Inv lst file does not exist."); return;
+        case plat::ReadResult::Unreadable: return;
+        case plat::ReadResult::Read: break;
     }
     decodeTextBlock(bytes.data(), bytes.size(), a.inv.lines.lineText);
 }
 
 bool saveInventory(App& a) {
     logEvent(a, "Save Inv lst");
-    if (!writeInventory(a)) {
-        reportLastError(a, "CreateFile");
-        plat::setCurrentDir(a.workDir);
-        if (!writeInventory(a)) {
-            plat::messageBox({"Error Saving Inventory-List", "Error", plat::MbIconWarning});
-            a.sheetModified = true;
-            return false;
-        }
+    std::uint8_t block[TextBlockBytes];
+    encodeTextBlock(a.inv.lines, block);
+    if (!writeDataFile(a, inventoryPath(a), block, sizeof block, "Error Saving Inventory-List")) {
+        a.sheetModified = true;
+        return false;
     }
     return true;
 }

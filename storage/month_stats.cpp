@@ -4,19 +4,31 @@
 #include <vector>
 
 #include "app/app.h"
+#include "cycle/scores.h"
 #include "platform/files.h"
 #include "platform/modal.h"
+#include "storage/data_files.h"
 #include "storage/scramble.h"
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+constexpr const char* UnreadableHeadline = "This file could not be read:";
+
+// A short file leaves the missing days empty.
+void decodeRecords(const std::vector<unsigned char>& bytes, MonthStats& out) {
+    out = MonthStats{};
+    unscrambleBlock(bytes.data(), reinterpret_cast<std::uint8_t*>(&out), static_cast<std::uint32_t>(bytes.size()));
 }
 
-// Nothing at all at the path: the first run of a month.
-bool nothingThere(const std::string& path) { return !plat::fileExists(path) && !plat::isDirectory(path); }
+// Reads the file's records; false when a file is there but could not be read.
+bool readRecords(App& a, const std::string& path, MonthStats& out, bool& found) {
+    std::vector<unsigned char> bytes;
+    plat::ReadResult r = readDataFile(a, path, sizeof(MonthStats), bytes, UnreadableHeadline, plat::MbIconWarning);
+    found = r == plat::ReadResult::Read;
+    if (!found) return r == plat::ReadResult::Missing;
+    decodeRecords(bytes, out);
+    return true;
+}
 
 // A read that did not complete at start-up gets one more try; the other days
 // come from the file and only today's record (the one a run changes) from
@@ -25,7 +37,7 @@ bool completeReadBeforeSave(App& a) {
     if (a.monthRead.complete) return true;
     MonthStats fromFile;
     bool found = false;
-    if (!readMonthStatsFile(a.monthStatsPath, fromFile, found)) return false;
+    if (!readRecords(a, a.monthStatsPath, fromFile, found)) return false;
     if (found && a.todayIndex >= 0 && a.todayIndex < 31) {
         fromFile.day[a.todayIndex] = a.month.day[a.todayIndex];
         a.month = fromFile;
@@ -34,16 +46,14 @@ bool completeReadBeforeSave(App& a) {
     return true;
 }
 
-void openError() { plat::messageBox({"Error Opening Month Stats File!", "Error", plat::MbIconWarning}); }
-
 }  // namespace
 
 bool readMonthStatsFile(const std::string& path, MonthStats& out, bool& found) {
     std::vector<unsigned char> bytes;
-    found = plat::readFile(path, sizeof(MonthStats), bytes);
-    if (!found) return nothingThere(path);
-    out = MonthStats{};
-    unscrambleBlock(bytes.data(), reinterpret_cast<std::uint8_t*>(&out), static_cast<std::uint32_t>(bytes.size()));
+    plat::ReadResult r = plat::readRegularFile(path, sizeof(MonthStats), bytes);
+    found = r == plat::ReadResult::Read;
+    if (!found) return r == plat::ReadResult::Missing;
+    decodeRecords(bytes, out);
     return true;
 }
 
@@ -62,26 +72,22 @@ void finishMonthStatsRead(App& a) {
     a.monthRead.polls += 1;
     MonthStats fromFile;
     bool found = false;
-    if (!readMonthStatsFile(a.monthStatsPath, fromFile, found)) return;
-    // The file's records replace everything, today's record included; the
-    // scoring rules copy the day's counters in again at the next change.
-    if (found) a.month = fromFile;
-    a.monthRead.fileFound = found;
-    a.monthRead.complete = true;
+    if (readRecords(a, a.monthStatsPath, fromFile, found)) {
+        if (found) a.month = fromFile;
+        a.monthRead.fileFound = found;
+        a.monthRead.complete = true;
+    }
+    // Today's sheet was counted just before: its marks are the truth for
+    // today, and a larger stored count (from a sheet replaced earlier today,
+    // or not saved) stays, so neither overwrites the other.
+    settleTodaysRecord(a, todaysRecord(a));
 }
 
 bool saveMonthStats(App& a) {
     if (a.monthStatsPath.empty()) return false;
-    if (!completeReadBeforeSave(a) || !plat::isDirectory(folderOf(a.monthStatsPath)) ||
-        plat::isDirectory(a.monthStatsPath)) {
-        openError();
-        return false;
-    }
+    // An unreadable file is refused by the writer below, with its message.
+    if (!isKeptUnwritten(a, a.monthStatsPath) && !completeReadBeforeSave(a)) return false;
     std::uint8_t block[sizeof(MonthStats)];
     scrambleBlock(reinterpret_cast<const std::uint8_t*>(&a.month), block, sizeof block);
-    if (!plat::writeFileAtomic(a.monthStatsPath, block, sizeof block)) {
-        plat::messageBox({"Error Saving Month Stats data!", "Error", plat::MbIconWarning});
-        return false;
-    }
-    return true;
+    return writeDataFile(a, a.monthStatsPath, block, sizeof block, "Error Saving Month Stats data!");
 }

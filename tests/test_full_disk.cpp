@@ -52,6 +52,14 @@ protected:
     std::string dailyFile() const { return path("dailytask/2026/12/DailyTask_2026-12-13.pm2"); }
     std::string inventoryFile() const { return path("InvList.txt"); }
     std::string monthFile() const { return path("stats/2026-12.ats"); }
+    // Each save's message names its file and the cause.
+    std::string sheetError() const { return "Error Saving To-do Sheet\n\n" + dailyFile() + "\n(No space left on device)"; }
+    std::string inventoryError() const {
+        return "Error Saving Inventory-List\n\n" + inventoryFile() + "\n(No space left on device)";
+    }
+    std::string monthError() const {
+        return "Error Saving Month Stats data!\n\n" + monthFile() + "\n(No space left on device)";
+    }
 
     // Takes every free block of the file system.
     void fillDisk() {
@@ -117,11 +125,11 @@ TEST_F(FullDiskTest, SavesFailWithTheirMessagesAndTheOldFilesStayByteForByte) {
     fillDisk();
 
     ctrl('s');
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Error Saving To-do Sheet", "Error Saving Inventory-List"}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{sheetError(), inventoryError()}));
     EXPECT_TRUE(a().sheetModified);
     EXPECT_TRUE(logged("CreateFile last error 28: No space left on device"));
     EXPECT_FALSE(saveMonthStats(a()));
-    EXPECT_EQ(boxes.back().text, "Error Saving Month Stats data!");
+    EXPECT_EQ(boxes.back().text, monthError());
     EXPECT_EQ(boxes.back().caption, "Error");
     EXPECT_EQ(boxes.back().flags, plat::MbIconWarning);
 
@@ -165,10 +173,9 @@ TEST_F(FullDiskTest, ExitWithAFailedSaveKeepsTheProgramOpenUntilTheSaveSucceeds)
     answers.push_back(plat::IdYes);
     command(CmdExit);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{
-                              "To-do Sheet was modified.\nSave your changes?", "Error Saving To-do Sheet",
-                              "Error Saving Inventory-List",
-                              "The To-do Sheet was not saved, so Klemmora stays open.\nMake room on the disk and close "
-                              "it again,\nor answer No to close without saving."}));
+                              "To-do Sheet was modified.\nSave your changes?", sheetError(), inventoryError(),
+                              "The To-do Sheet was not saved, so Klemmora stays open.\nSee the message before this one "
+                              "for the reason, then close it again,\nor answer No to close without saving."}));
     EXPECT_FALSE(a().destroyed);
     EXPECT_TRUE(plat::mainWindowExists());
     EXPECT_TRUE(a().sheetModified);
@@ -200,8 +207,7 @@ TEST_F(FullDiskTest, ExitAnsweredNoClosesAnyway) {
     fillDisk();
     answers.push_back(plat::IdNo);
     command(CmdExit);
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"To-do Sheet was modified.\nSave your changes?",
-                                                    "Error Saving Month Stats data!"}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"To-do Sheet was modified.\nSave your changes?", monthError()}));
     EXPECT_TRUE(a().destroyed);
     EXPECT_EQ(readAll(dailyFile()), daily);
     EXPECT_EQ(readAll(monthFile()), month);

@@ -113,9 +113,10 @@ TEST_F(StorageDailyTaskTest, FilesOfAnotherKeyOrNotFilesAtAllStartWithoutHarm) {
     writeBytes(todayFile(), noise);
     startProgram();
     // Its text is unreadable and its cells may hold too many marks, which the
-    // replay refuses with its own messages; the sheet still opens.
+    // replay skips and reports in one message; the sheet still opens.
     EXPECT_EQ(a().sheetFileTitle, "DailyTask_2026-12-13.pm2");
     EXPECT_TRUE(a().windowCreated);
+    EXPECT_LE(boxes.size(), 1u);
 
     fs::remove(todayFile());
     boxes.clear();
@@ -123,7 +124,13 @@ TEST_F(StorageDailyTaskTest, FilesOfAnotherKeyOrNotFilesAtAllStartWithoutHarm) {
     restartProgram();
     EXPECT_EQ(a().sheetFileTitle, "");
     EXPECT_EQ(todoLine(0), "");
-    EXPECT_TRUE(boxes.empty());
+    // Not taken for a missing file: it is named, and no yesterday's sheet
+    // stands in for it.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "This file could not be read:\n\n" + todayFile() +
+                                 "\n(Is a directory)\n\nKlemmora leaves this file as it is and does not save over it "
+                                 "until it is started again.");
+    EXPECT_FALSE(a().sheetModified);
 }
 
 TEST_F(StorageDailyTaskTest, NewDayCarriesOverOpenTasksWithoutMarks) {
@@ -162,31 +169,38 @@ TEST_F(StorageDailyTaskTest, LastFileMissingOrAFolderGivesAnEmptySheet) {
     makeWorkFolders();
     fs::create_directories(path("dailytask/2026/12/DailyTask_2026-12-12.pm2"));
     bool started = false;
-    for (std::string last : {path("nowhere/DailyTask_2026-12-12.pm2"), path("dailytask/2026/12/DailyTask_2026-12-12.pm2")}) {
+    // A missing file is no news; a folder in its place is named.
+    for (auto [last, named] : {std::pair{path("nowhere/DailyTask_2026-12-12.pm2"), false},
+                               std::pair{path("dailytask/2026/12/DailyTask_2026-12-12.pm2"), true}}) {
         plat::storeWriteString("last2dofilename", last);
+        boxes.clear();
         if (started) restartProgram();
         else startProgram();
         started = true;
         EXPECT_EQ(todoLine(0), "") << last;
         EXPECT_FALSE(a().sheetModified);
-        EXPECT_TRUE(boxes.empty());
+        ASSERT_EQ(boxes.size(), named ? 1u : 0u) << last;
+        if (named) {
+            EXPECT_NE(boxes[0].text.find(last + "\n(Is a directory)"), std::string::npos);
+        }
     }
 }
 
-TEST_F(StorageDailyTaskTest, MissingDailytaskFolderFailsWithLogLinesOnly) {
+// The set-up makes "dailytask"; when it is gone the save makes it again,
+// with the year and month folders, without moving the current directory.
+TEST_F(StorageDailyTaskTest, MissingDailytaskFolderIsMadeAgain) {
     startProgram();
     type("Unsaved");
     command(CmdSave);
     const auto& l = a().log.lines;
     auto at = std::find(l.begin(), l.end(), "Save Daily-task");
     ASSERT_NE(at, l.end());
-    ASSERT_GE(l.end() - at, 4);
+    ASSERT_GE(l.end() - at, 3);
     EXPECT_EQ(at[1], "CreateFile last error 2: No such file or directory");
-    EXPECT_EQ(at[2], "SetCurrentDirectory last error 2: No such file or directory");
-    EXPECT_EQ(at[3], "Save Inv lst");
+    EXPECT_EQ(at[2], "Save Inv lst");
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(a().sheetModified);
-    EXPECT_FALSE(fs::exists(path("dailytask")));
+    EXPECT_FALSE(a().sheetModified);
+    EXPECT_EQ(readAll(todayFile()).size(), 1766u);
     EXPECT_EQ(plat::currentDir(), work);
     EXPECT_EQ(readAll(path("InvList.txt")).size(), 1500u);
 }
@@ -196,11 +210,15 @@ TEST_F(StorageDailyTaskTest, FolderWhereTheFileShouldBeShowsTheSaveMessage) {
     fs::create_directories(todayFile());
     startProgram();
     type("Unsaved");
+    boxes.clear();
     command(CmdSave);
-    ASSERT_EQ(boxTexts(), std::vector<std::string>{"Error Saving To-do Sheet"});
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{"Error Saving To-do Sheet\n\n" + todayFile() +
+                                                   "\nwas not written: it could not be read when Klemmora loaded it, "
+                                                   "and Klemmora does not save over a file it could not read.\nMake it "
+                                                   "readable and start Klemmora again."});
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].flags & plat::MbIconMask, plat::MbIconWarning);
-    EXPECT_TRUE(logged("CreateFile last error 21: Is a directory"));
+    EXPECT_TRUE(logged("Not saved over an unreadable file: " + todayFile()));
     EXPECT_TRUE(a().sheetModified);
     std::string last;
     EXPECT_NE(plat::storeReadString("last2dofilename", last), plat::StoreStatus::Ok);
@@ -221,7 +239,9 @@ TEST_F(StorageDailyTaskTest, WriteFailingPartWayKeepsTheOldFilesAndTheModifiedFl
         FileSizeLimit limit(100);
         command(CmdSave);
     }
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Error Saving To-do Sheet", "Error Saving Inventory-List"}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Error Saving To-do Sheet\n\n" + todayFile() + "\n(File too large)",
+                                                    "Error Saving Inventory-List\n\n" + path("InvList.txt") +
+                                                        "\n(File too large)"}));
     EXPECT_TRUE(a().sheetModified);
     EXPECT_EQ(readAll(todayFile()), oldSheet);
     EXPECT_EQ(readAll(path("InvList.txt")), oldInventory);
@@ -241,7 +261,8 @@ TEST_F(StorageDailyTaskTest, InventoryFailureAloneKeepsTheSheetsUnsaved) {
     type("Task");
     command(CmdSave);
     EXPECT_EQ(readAll(todayFile()).size(), 1766u);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error Saving Inventory-List"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error Saving Inventory-List\n\n" + path("InvList.txt") +
+                                                   "\n(Is a directory)"});
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].flags & plat::MbIconMask, plat::MbIconWarning);
     EXPECT_TRUE(a().sheetModified);

@@ -58,11 +58,13 @@ TEST_F(StorageInventoryTest, MissingShortLongOrFolderFiles) {
         int fullRows, partChars;  // rows read whole, characters of the next one
         bool logLine;
     };
-    for (const Case& c : {Case{"", true, 0, 0, true}, Case{"", false, 0, 0, false},
+    // A folder is not taken for a missing file: it is named in a message.
+    for (const Case& c : {Case{"", true, 0, 0, false}, Case{"", false, 0, 0, false},
                           Case{full.substr(0, 64), false, 1, 4, false}, Case{full.substr(0, 123), false, 2, 3, false},
                           Case{full + "trailing", false, 25, 0, false}}) {
         SCOPED_TRACE(c.bytes.size());
         fs::remove_all(path("InvList.txt"));
+        boxes.clear();
         if (c.folder) fs::create_directories(path("InvList.txt"));
         else writeBytes(path("InvList.txt"), c.bytes);
         app = std::make_unique<App>();
@@ -73,5 +75,17 @@ TEST_F(StorageInventoryTest, MissingShortLongOrFolderFiles) {
             EXPECT_EQ(invLine(r), expect) << r;
         }
         EXPECT_EQ(logged("Inv lst file does not exist."), c.logLine);
+        ASSERT_EQ(boxes.size(), c.folder ? 1u : 0u);
+        if (c.folder) {
+            EXPECT_NE(boxes[0].text.find(path("InvList.txt") + "\n(Is a directory)"), std::string::npos);
+        }
     }
+    // Nothing there at all: only the log line.
+    fs::remove_all(path("InvList.txt"));
+    boxes.clear();
+    app = std::make_unique<App>();
+    a().workDir = work;
+    loadInventory(a());
+    EXPECT_TRUE(logged("Inv lst file does not exist."));
+    EXPECT_TRUE(boxes.empty());
 }

@@ -66,26 +66,29 @@ TEST_F(StorageMonthTest, EmptyShortAndLongFiles) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(StorageMonthTest, NoStatsFolderStartsAtZeroAndCannotSave) {
+// The set-up makes "stats"; when it is missing the save at exit makes it.
+TEST_F(StorageMonthTest, NoStatsFolderStartsAtZeroAndIsMadeAtExit) {
     fs::create_directories(path("dailytask"));
     startProgram();
     EXPECT_EQ(bytesOf(a().month), std::string(496, '\0'));
     restartProgram();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].text, "Error Opening Month Stats File!");
-    EXPECT_EQ(boxes[0].caption, "Error");
-    EXPECT_EQ(boxes[0].flags & plat::MbIconMask, plat::MbIconWarning);
-    EXPECT_FALSE(fs::exists(path("stats")));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(readAll(monthFile()).size(), 496u);
 }
 
-// Something is there that could not be read: it is never replaced by zeros.
+// Something is there that could not be read: it is named at start and never
+// replaced by zeros.
 TEST_F(StorageMonthTest, UnreadableFileIsNotOverwritten) {
     makeWorkFolders();
     fs::create_directories(monthFile());
     startProgram();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("This file could not be read:\n\n" + monthFile() + "\n(Is a directory)", 0), 0u)
+        << boxes[0].text;
     restartProgram();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0].text, "Error Opening Month Stats File!");
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind("Error Saving Month Stats data!\n\n" + monthFile() + "\nwas not written", 0), 0u)
+        << boxes[1].text;
     EXPECT_TRUE(fs::is_directory(monthFile()));
 }
 
@@ -118,7 +121,7 @@ TEST_F(StorageMonthTest, WriteFailingPartWayKeepsTheOldFile) {
         saved = saveMonthStats(a());
     }
     EXPECT_FALSE(saved);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error Saving Month Stats data!"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error Saving Month Stats data!\n\n" + monthFile() + "\n(File too large)"});
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(readAll(monthFile()), old);
     EXPECT_EQ(folderEntries(path("stats")), std::vector<std::string>{"2026-12.ats"});

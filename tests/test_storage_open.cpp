@@ -148,7 +148,9 @@ TEST_F(StorageOpenTest, CancelledOrUnreadableOpenLeavesTheSheetAsItWas) {
     command(CmdOpen);
     ASSERT_EQ(boxes.size(), 3u);  // two save prompts and the error
     EXPECT_EQ(boxes[0].text, "To-do Sheet was modified.\nSave your changes?");
-    EXPECT_EQ(boxes[2].text, "Error opening Daily-Task file");
+    EXPECT_EQ(boxes[2].text, "Error opening Daily-Task file\n\n" + path("dailytask") +
+                                 "\n(Is a directory)\n\nKlemmora leaves this file as it is and does not save over it "
+                                 "until it is started again.");
     EXPECT_EQ(boxes[2].caption, "Error");
     EXPECT_EQ(boxes[2].flags & plat::MbIconMask, plat::MbIconError);
     EXPECT_EQ(todoLine(0), "Keep me");
@@ -162,6 +164,7 @@ TEST_F(StorageOpenTest, FailedSaveAtThePromptKeepsTheSheet) {
     makeWorkFolders();
     fs::create_directories(path("dailytask/2026/12/DailyTask_2026-12-13.pm2"));
     startProgram();
+    ASSERT_EQ(boxes.size(), 1u);  // the folder in the file's place is named
     type("Precious");
     for (int id : {CmdOpen, CmdImport, CmdNewList}) {
         boxes.clear();
@@ -169,7 +172,7 @@ TEST_F(StorageOpenTest, FailedSaveAtThePromptKeepsTheSheet) {
         filesToOpen = {put("other/DailyTask_2026-12-1.pm2", sheet(25).bytes())};
         command(id);
         ASSERT_GE(boxes.size(), 2u) << id;
-        EXPECT_EQ(boxes[1].text, "Error Saving To-do Sheet");
+        EXPECT_EQ(boxes[1].text.rfind("Error Saving To-do Sheet\n\n", 0), 0u) << boxes[1].text;
         EXPECT_EQ(boxes.size(), 2u) << id;
         EXPECT_TRUE(fileDialogs.empty()) << id;
         EXPECT_EQ(todoLine(0), "Precious") << id;

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include "platform/files.h"
 
@@ -78,10 +80,71 @@ void removeStaleTemporaries(int dirFd, const std::string& path) {
     ::closedir(dir);
 }
 
+// The error number that says what kind of non-file stands at a path.
+int kindError(mode_t mode) {
+    if (S_ISDIR(mode)) return EISDIR;
+    if (S_ISFIFO(mode)) return ErrIsPipe;
+    if (S_ISSOCK(mode)) return ErrIsSocket;
+    return ErrIsDevice;
+}
+
+// Follows symbolic links to the name they finally stand for, so a save
+// replaces the target and leaves the link (into a synced folder, say) alone.
+// A relative link counts from the link's own folder.
+bool resolveLinks(const std::string& path, std::string& out) {
+    out = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        char target[PATH_MAX];
+        ssize_t n = ::readlink(out.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return fail();
+        std::string next(target, static_cast<std::size_t>(n));
+        out = next[0] == '/' ? next : folderOf(out) + "/" + next;
+    }
+    lastErr = ELOOP;
+    return false;
+}
+
+std::string randomLetters() {
+    static const char set[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 gen{std::random_device{}()};
+    std::string s(6, 'a');
+    for (char& c : s) c = set[gen() % (sizeof set - 1)];
+    return s;
+}
+
+// Opens a new temporary file beside `path`. The mode goes through the umask
+// as any new file's does; a replaced file's own bits are set afterwards.
+int createTemporary(const std::string& path, mode_t mode, std::string& tmp) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = path + TemporaryInfix + randomLetters();
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The replaced file's permission bits and owner carry over to its new
+// content; a new owner is only possible with the rights for it.
+void keepModeAndOwner(int fd, const struct stat& old) {
+    struct stat now{};
+    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
+        (void)::fchown(fd, old.st_uid, old.st_gid);
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
 }  // namespace
 
 int lastError() { return lastErr; }
-std::string errorText(int code) { return std::strerror(code); }
+std::string errorText(int code) {
+    switch (code) {
+        case ErrIsPipe: return "a pipe (FIFO), not a file";
+        case ErrIsDevice: return "a device, not a file";
+        case ErrIsSocket: return "a socket, not a file";
+        default: return std::strerror(code);
+    }
+}
 
 bool setCurrentDir(const std::string& path) { return ::chdir(path.c_str()) == 0 || fail(); }
 
@@ -91,9 +154,18 @@ std::string currentDir() {
 }
 
 bool makeDir(const std::string& path) {
-    if (::mkdir(path.c_str(), 0755) == 0) return true;
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
     if (errno == EEXIST && isDirectory(path)) return true;
     return fail();
+}
+
+bool makeDirs(const std::string& path) {
+    if (path.empty()) return true;
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        std::string part = at == std::string::npos ? path : path.substr(0, at);
+        if (!part.empty() && part.back() != '/' && !makeDir(part)) return false;
+        if (at == std::string::npos) return true;
+    }
 }
 
 bool isDirectory(const std::string& path) {
@@ -106,38 +178,66 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out) {
+ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail();
-    struct stat st {};
+    // Only "nothing there" counts as missing; every other failure is kept
+    // apart, so that a file that is there is never taken for an empty one.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        lastErr = errno;
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        lastErr = kindError(st.st_mode);
+        return ReadResult::Unreadable;
+    }
+    // Non-blocking, in case a pipe took the file's place since the check.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        lastErr = errno;
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        lastErr = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        lastErr = S_ISREG(st.st_mode) ? errno : kindError(st.st_mode);
         ::close(fd);
-        return false;
+        return ReadResult::Unreadable;
     }
     out.resize(maxBytes);
     std::size_t got = 0;
     while (got < maxBytes) {
         ssize_t n = ::read(fd, out.data() + got, maxBytes - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0) {
+            lastErr = errno;
+            ::close(fd);
+            out.clear();
+            return ReadResult::Unreadable;
+        }
+        if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     out.resize(got);
     ::close(fd);
-    return true;
+    return ReadResult::Read;
 }
 
-bool writeFileAtomic(const std::string& path, const void* data, std::size_t size) {
-    if (isDirectory(path)) {
+bool readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out) {
+    return readRegularFile(path, maxBytes, out) == ReadResult::Read;
+}
+
+bool writeFileAtomic(const std::string& linkOrPath, const void* data, std::size_t size) {
+    std::string path;
+    if (!resolveLinks(linkOrPath, path)) return false;
+    struct stat old{};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
         lastErr = EISDIR;
         return false;
     }
-    std::string tmp = path + TemporaryInfix + "XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    int fd = createTemporary(path, replacing ? 0600 : 0666, tmp);
     if (fd < 0) return fail();
-    ::fchmod(fd, 0644);
+    if (replacing) keepModeAndOwner(fd, old);
     bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
