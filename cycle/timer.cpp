@@ -59,7 +59,8 @@ void startSecondTimer(App& a) {
 }
 
 // The next tick is due when the clock reaches the run's next whole second,
-// so late ticks (a loaded machine, a wake-up) never add up to a drift.
+// so late ticks (a loaded machine, a wake-up) never add up to a drift; after
+// a tick that came early the next one waits for the clock, two seconds at most.
 void armNextTick(App& a) {
     const TimerState& t = a.timer;
     if (!t.timerHandle) return;
