@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "app/dispatch.h"
 #include "app/startup.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/store.h"
@@ -142,19 +143,25 @@ void tickFigures() {
     plat::showMainWindow();
     dispatch(a, {plat::EventKind::SetFocus});
     for (char c : std::string("Tick tock")) sendChar(a, static_cast<unsigned char>(c));
+    // Ticks come from this loop only, each one second later on the clock the
+    // countdown reads.
+    std::int64_t clock = plat::monotonicMs();
+    plat::setMonotonicOverride(clock);
     sendCommand(a, CmdStartTimer);
-    plat::killTimer(400);  // ticks come from this loop only
     std::vector<double> handle, withPaint;
     for (int i = 0; i < 1400; ++i) {
+        plat::setMonotonicOverride(clock += 1000);
         auto t0 = std::chrono::steady_clock::now();
         dispatch(a, {plat::EventKind::Timer, 400});
         auto t1 = std::chrono::steady_clock::now();
+        plat::killTimer(400);
         plat::processEvents();
         auto t2 = std::chrono::steady_clock::now();
         handle.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         withPaint.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
     }
     sendCommand(a, CmdStopTimer);
+    plat::setMonotonicOverride(std::nullopt);
     std::printf("One tick of a running Pomodoro (1400 ticks):\n");
     std::printf("  handling: median %.1f us, 99th percentile %.1f us; with the repaint: median %.1f us\n",
                 median(handle), percentile(handle, 0.99), median(withPaint));
@@ -221,10 +228,14 @@ void startupWithMonthFigures(const std::string& dir, const std::string& root, in
     std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
 }
 
-void pomodoroFigures(const std::string& dir, const std::string& root) {
+// A real Pomodoro of the given length: the CPU time of its first minute and
+// how far its end lies from its length in wall time.
+void pomodoroFigures(const std::string& dir, const std::string& root, int minutes) {
     std::ofstream(root + "/config/Klemmora/klemmora.conf")
-        << "[General]\nwkdir=" << root << "/work\n[settings]\npomtimerminutes=2\ntmrwndx=700\ntmrwndy=40\n";
-    std::printf("A 2-minute Pomodoro in a real window with the timer window open (takes 2 minutes):\n");
+        << "[General]\nwkdir=" << root << "/work\n[settings]\npomtimerminutes=" << minutes
+        << "\ntmrwndx=700\ntmrwndy=40\n";
+    std::printf("A %d-minute Pomodoro in a real window with the timer window open (takes %d minutes):\n", minutes,
+                minutes);
     std::fflush(stdout);
     Launch l = launch(dir + "/klemmora_pomodoro");
     auto value = [&](const char* key) {
@@ -233,8 +244,9 @@ void pomodoroFigures(const std::string& dir, const std::string& root) {
     };
     std::printf("  CPU time during its first minute: %.3f s (%.3f %% of one core)\n", value("CPU1MIN "),
                 value("CPU1MIN ") / 60.0 * 100.0);
-    std::printf("  end of the run: %.3f s after its start (length 120 s, off by %+.3f s)\n", value("END "),
-                value("END ") - 120.0);
+    double length = minutes * 60.0, off = value("END ") - length;
+    std::printf("  end of the run: %.3f s after its start (length %.0f s, off by %+.3f s; limit: within 1 s)\n",
+                value("END "), length, off);
     std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
 }
 
@@ -252,7 +264,8 @@ int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 10;
     startupFigures(dir, runs);
 
-    bool quick = argc > 2 && std::string(argv[2]) == "quick";
+    std::string mode = argc > 2 ? argv[2] : "";
+    bool quick = mode == "quick";
     plat::initBackend(argc, argv);
     plat::storeUseFolder(root + "/config");
     plat::setCurrentDir(root + "/work");
@@ -260,7 +273,7 @@ int main(int argc, char** argv) {
     tickFigures();
     storageFigures(root);
     startupWithMonthFigures(dir, root, runs);
-    if (!quick) pomodoroFigures(dir, root);
+    if (!quick) pomodoroFigures(dir, root, mode == "long" ? 25 : 2);
     fs::remove_all(root);
     return 0;
 }

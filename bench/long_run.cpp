@@ -45,6 +45,7 @@
 #include "app/app.h"
 #include "app/dispatch.h"
 #include "app/startup.h"
+#include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/modal.h"
@@ -204,7 +205,10 @@ void clickRow(Run& r, int row) { click(r, 100, rowY(row) + 15); }
 // The page buttons "Go to Next page" and "Go to Previous page".
 void nextPageButton(Run& r) { click(r, 594, 14); }
 void previousPageButton(Run& r) { click(r, 574, 14); }
+// Each tick comes one second after the one before on the clock the
+// countdown reads, as on a machine that keeps up.
 void tick(Run& r) {
+    plat::setMonotonicOverride(plat::monotonicMs() + 1000);
     dispatch(app(r), {plat::EventKind::Timer, TimerCountdown});
     ++r.f.ticks;
 }
@@ -628,6 +632,7 @@ void setUp(Run& r, char** argv) {
     r.user.openFile = [](const plat::OpenFileSpec&, std::string&, std::string&) { return false; };
     plat::setScriptedUser(&r.user);
     plat::setUrlSink([](const std::string&) {});
+    plat::setMonotonicOverride(plat::monotonicMs());
 }
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (Release) and prints Klemmora's figures,
-# with real windows under a virtual X server. Arguments: [runs] [quick]
-# ("quick" skips the 2-minute Pomodoro).
+# with real windows under a virtual X server. Arguments: [runs] [quick|long]
+# ("quick" skips the 2-minute Pomodoro, "long" runs a 25-minute one instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh

@@ -1,14 +1,17 @@
-// The countdown runs on one 1-second window timer and counts ticks, not the
-// clock: n minutes last n x 60 ticks. A Pomodoro ends with the question
-// whether it was done; a break of its own length may follow.
+// The countdown reads a clock that keeps counting while the machine sleeps,
+// so a run lasts its minutes of real time however late its ticks come; the
+// 1-second window timer only refreshes what is shown. A Pomodoro ends with
+// the question whether it was done; a break of its own length may follow.
 #include "cycle/timer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "app/app.h"
 #include "app/dispatch.h"
 #include "cycle/scores.h"
+#include "platform/clock.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/window.h"
@@ -53,6 +56,37 @@ int clampMinutes(unsigned long long stored) {
 void startSecondTimer(App& a) {
     a.timer.timerHandle = plat::setTimer(TimerCountdown, SecondMs) ? TimerCountdown : 0;
     if (a.timer.timerHandle) a.timer.everCreated = true;
+}
+
+// The next tick is due when the clock reaches the run's next whole second,
+// so late ticks (a loaded machine, a wake-up) never add up to a drift; after
+// a tick that came early the next one waits for the clock, two seconds at most.
+void armNextTick(App& a) {
+    const TimerState& t = a.timer;
+    if (!t.timerHandle) return;
+    std::int64_t due = t.startedMs + static_cast<std::int64_t>(t.secondsGone + 1) * SecondMs - plat::monotonicMs();
+    plat::setTimer(TimerCountdown, static_cast<int>(std::clamp<std::int64_t>(due, 1, 2 * SecondMs)));
+}
+
+void beginCount(TimerState& t, int minutes) {
+    t.runMinutes = minutes;
+    t.minutesLeft = minutes;
+    t.secondTick = 1;
+    t.secondsGone = 0;
+    t.startedMs = plat::monotonicMs();
+}
+
+// The clock says how far the run is, so ticks that came late or not at all
+// cost no time; a run that ran out meanwhile ends on this tick, once. A tick
+// still stands for at least one second: it is due on a second's boundary,
+// so one that reads the clock a hair early belongs to that second.
+void followClock(TimerState& t) {
+    int length = t.runMinutes * 60;
+    std::int64_t byClock = (plat::monotonicMs() - t.startedMs) / SecondMs;
+    int gone = static_cast<int>(std::clamp<std::int64_t>(byClock, 0, length));
+    t.secondsGone = std::max(t.secondsGone + 1, gone);
+    t.minutesLeft = std::max(0, t.runMinutes - t.secondsGone / 60);
+    t.secondTick = t.secondsGone % 60 + 1;
 }
 
 void killSecondTimer(App& a) {
@@ -126,8 +160,7 @@ void recordAnswer(App& a, int answer) {
 void startBreakIfDue(App& a) {
     int count = a.tally.pomodoroCount;
     if (breakMinutes(a) == 0 || count == 0) return;
-    a.timer.minutesLeft = count % 4 == 0 ? LongBreakMinutes : breakMinutes(a);
-    a.timer.secondTick = 1;
+    beginCount(a.timer, count % 4 == 0 ? LongBreakMinutes : breakMinutes(a));
     a.timer.running = true;
     startSecondTimer(a);
     openTimerWindow(a);
@@ -202,8 +235,7 @@ void startTimer(App& a) {
     if (!startAllowed(a)) return;
     logEvent(a, "Start Timer");
     if (a.settings.playticking) plat::playSoundLoop(TickingSound);
-    a.timer.minutesLeft = pomodoroMinutes(a);
-    a.timer.secondTick = 1;
+    beginCount(a.timer, pomodoroMinutes(a));
     a.timer.running = true;
     a.timer.inPomodoro = true;
     a.timer.timerLine = a.view.currentLine;
@@ -241,12 +273,12 @@ void toggleTimer(App& a) { sendCommand(a, a.timer.running ? CmdStopTimer : CmdSt
 void timerTick(App& a) {
     TimerState& t = a.timer;
     if (!t.running) return;
-    if (++t.secondTick >= 61) {
-        --t.minutesLeft;
-        t.secondTick = 1;
-    }
+    followClock(t);
     showTime(a, t.minutesLeft, (t.secondTick - 1) % 4);
-    if (t.minutesLeft > 0) return;
+    if (t.minutesLeft > 0) {
+        armNextTick(a);
+        return;
+    }
     killSecondTimer(a);
     plat::stopSound();
     if (t.inPomodoro) endPomodoro(a);

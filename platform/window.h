@@ -58,6 +58,7 @@ Point caretPos();
 bool setTimer(int id, int milliseconds);
 void killTimer(int id);
 bool timerActive(int id);
+int timerInterval(int id);  // milliseconds it was last set to; 0 when it never was
 
 // Tooltips of rectangles of the main window.
 bool addTooltip(int id, const Rect& r, const std::string& text);

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "sheet/render.h"
 #include "platform/events.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/session.h"
@@ -20,6 +21,11 @@
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+// Far from zero, as a real machine's clock is after some uptime.
+constexpr long long MonotonicStartMs = 86'400'000;
+}  // namespace
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -47,6 +53,7 @@ void KlemmoraTest::SetUp() {
     plat::storeUseFolder(config);
     plat::setCurrentDir(work);
     setClock(2026, 12, 13, 10, 0);
+    plat::setMonotonicOverride(MonotonicStartMs);
 
     user.messageBox = [this](const plat::MessageBoxSpec& s) {
         boxes.push_back(s);
@@ -95,6 +102,7 @@ void KlemmoraTest::TearDown() {
     plat::setUnattended(false);
     plat::setUrlSink(nullptr);
     plat::setClockOverride(std::nullopt);
+    plat::setMonotonicOverride(std::nullopt);
     plat::setCurrentDir("/tmp");
     std::error_code ec;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -104,6 +112,8 @@ void KlemmoraTest::TearDown() {
 void KlemmoraTest::setClock(int year, int month, int day, int hour, int minute) {
     plat::setClockOverride(plat::LocalTime{year, month, day, hour, minute, 0});
 }
+
+void KlemmoraTest::passTime(long long ms) { plat::setMonotonicOverride(plat::monotonicMs() + ms); }
 
 void KlemmoraTest::writeWorkDir() {
     plat::storeWriteString("wkdir", work);

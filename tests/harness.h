@@ -22,6 +22,9 @@ protected:
     App& a() { return *app; }
     // Fixes the local clock (the program reads every date through it).
     void setClock(int year, int month, int day, int hour = 10, int minute = 0);
+    // The clock that measures how long things last stands still in tests;
+    // this moves it on, as time passing or a machine asleep would.
+    void passTime(long long ms);
     // Names the working directory in the settings store, as the set-up program does.
     void writeWorkDir();
     void makeWorkFolders();  // dailytask/ and stats/

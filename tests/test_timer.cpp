@@ -1,12 +1,16 @@
 // The Pomodoro countdown driven tick by tick through the dispatcher, its
 // breaks, its question, and the floating timer window.
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/dispatch.h"
 #include "cycle/scores.h"
 #include "cycle/timer.h"
+#include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "platform/surface.h"
@@ -534,4 +538,205 @@ TEST_F(TimerTest, AStopHandsOverToTheDueUpdateCheck) {
     key(plat::VkF6);
     EXPECT_TRUE(plat::noticeWindowOpen());
     joinVersionCheck(a());
+}
+
+// ---- the countdown follows the clock ----------------------------------------
+
+class ClockTest : public TimerTest {
+protected:
+    // One tick of the window timer, `ms` after the one before.
+    void tickAfter(long long ms) {
+        passTime(ms);
+        tick();
+    }
+    // Ticks with the given spacing until the running Pomodoro or break ends;
+    // returns the ticks taken and adds the clock time to `ms`.
+    int runOutEvery(const std::vector<long long>& spacing, long long& ms) {
+        int n = 0;
+        bool pomodoro = a().timer.inPomodoro;
+        while (a().timer.running && a().timer.inPomodoro == pomodoro && n < 200000) {
+            long long step = spacing[n % spacing.size()];
+            tickAfter(step);
+            ms += step;
+            ++n;
+        }
+        return n;
+    }
+};
+
+// Ticks that come once a second, exactly or a little late, show what
+// counting ticks shows: every title from the start of a Pomodoro to the end
+// of its break, and the tick the question comes on.
+TEST_F(ClockTest, TicksOnTheSecondShowWhatCountingTicksShows) {
+    struct Row {
+        const char* name;
+        std::vector<long long> spacing;  // clock time before each tick; empty: the clock stands still
+    };
+    const Row rows[] = {
+        {"clock standing still", {}},
+        {"exactly once a second", {1000}},
+        {"late within their second", {1450, 600, 1900, 50, 1300, 700}},
+    };
+    std::vector<std::string> first;
+    startWith("Write report", 2, 1);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        clearDay();
+        key(plat::VkF5);
+        std::vector<std::string> titles{plat::title()};
+        answers.push_back(plat::IdYes);
+        for (int n = 0; a().timer.running && n < 400; ++n) {
+            if (!r.spacing.empty()) passTime(r.spacing[n % r.spacing.size()]);
+            tick();
+            titles.push_back(plat::title() + (boxes.empty() ? "" : " +box"));
+            boxes.clear();
+        }
+        ASSERT_EQ(titles.size(), 1u + 120 + 60);
+        if (first.empty()) first = titles;
+        EXPECT_EQ(titles, first);
+    }
+}
+
+TEST_F(ClockTest, ASuspendInTheMiddleOfAPomodoroCostsNoTimeAndReplaysNothing) {
+    startWith("Write report", 25);
+    key(plat::VkF5);
+    for (int i = 0; i < 300; ++i) tickAfter(1000);
+    EXPECT_EQ(plat::title(), "20 min     ");
+    int phase = a().timer.blinkPhase;
+
+    passTime(10 * 60 * 1000);  // asleep, no ticks
+    tickAfter(1000);
+    EXPECT_EQ(plat::title(), "10 min .   ");
+    expectFace(1, 0);
+    EXPECT_EQ(a().timer.blinkPhase, phase ^ 1);  // one blink step, not 601
+    EXPECT_TRUE(boxes.empty());
+
+    // The rest of the run lasts what is left of its 25 minutes.
+    answers.push_back(plat::IdYes);
+    long long ms = 0;
+    EXPECT_EQ(runOutEvery({1000}, ms), 599);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Task: Write report\n\nPomodoro done?");
+    EXPECT_EQ(cells(0), "X");
+}
+
+// The Pomodoro runs out while the machine sleeps: the first tick after the
+// wake-up ends it once, with its sound and question; the break then has its
+// whole length from the answer on, and runs out asleep in its turn.
+TEST_F(ClockTest, RunsThatEndDuringASuspendEndOnTheFirstTickAfterIt) {
+    startWith("Write report", 25, 5);
+    writeBytes(path("sound/ding.wav"), tinyWav());
+    writeBytes(path("sound/ringin.wav"), tinyWav());
+    a().settings.playticking = true;
+    a().settings.playalarm = true;
+    key(plat::VkF5);
+    for (int i = 0; i < 600; ++i) tickAfter(1000);
+    EXPECT_EQ(plat::title(), "15 min     ");
+
+    passTime(3LL * 60 * 60 * 1000);
+    EXPECT_TRUE(boxes.empty());
+    answers.push_back(plat::IdYes);
+    tickAfter(400);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Task: Write report\n\nPomodoro done?");
+    EXPECT_EQ(boxes[0].caption, "Time-out elapsed");
+    EXPECT_EQ(plat::soundPlaying(), "./sound/ringin.wav");
+    EXPECT_EQ(cells(0), "X");
+    EXPECT_EQ(a().tally.pomodoroCount, 1);
+    EXPECT_EQ(a().month.day[12].pomodoroCount, 1);
+
+    ASSERT_TRUE(a().timer.running);
+    EXPECT_FALSE(a().timer.inPomodoro);
+    EXPECT_EQ(plat::title(), "Klemmora - v1.5.1");
+    tickAfter(1000);
+    EXPECT_EQ(plat::title(), "*Break*  5 min .   ");
+    for (int i = 0; i < 119; ++i) tickAfter(1000);
+    EXPECT_EQ(plat::title(), "*Break*  3 min     ");
+
+    passTime(20 * 60 * 1000);
+    tickAfter(1000);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "It's time to start a new Pomodoro!");
+    EXPECT_FALSE(a().timer.running);
+    EXPECT_FALSE(plat::timerWindowOpen());
+    EXPECT_EQ(plat::title(), "Klemmora - v1.5.1");
+    EXPECT_EQ(a().tally.pomodoroCount, 1);
+    EXPECT_EQ(a().tally.abandonedCount, 0);
+}
+
+// A loaded machine delivers its ticks late: the run still ends when the
+// clock says its minutes are over, on the first tick from then on.
+TEST_F(ClockTest, LateTicksOfALoadedMachineEndTheRunOnTheClock) {
+    struct Row {
+        const char* name;
+        std::vector<long long> spacing;
+        int ticks;
+    };
+    const Row rows[] = {
+        {"every 1.3 s", {1300}, 1154},     // 1153 x 1.3 s = 1498.9 s
+        {"in bursts", {1000, 1000, 4000}, 750},
+        {"half a minute apart", {30000}, 50},
+    };
+    startWith("Write report", 25);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        boxes.clear();
+        answers.push_back(plat::IdCancel);
+        key(plat::VkF5);
+        long long ms = 0;
+        int shownBefore = 25;
+        std::vector<long long> spacing = r.spacing;
+        int n = 0;
+        while (a().timer.inPomodoro && n < 5000) {
+            tickAfter(spacing[n % spacing.size()]);
+            ms += spacing[n % spacing.size()];
+            ++n;
+            EXPECT_LE(a().timer.minutesLeft, shownBefore);
+            shownBefore = a().timer.minutesLeft;
+            if (a().timer.inPomodoro) {
+                EXPECT_EQ(a().timer.minutesLeft, 25 - ms / 60000) << "after " << ms << " ms";
+            }
+        }
+        EXPECT_EQ(n, r.ticks);
+        EXPECT_GE(ms, 1500 * 1000);
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+}
+
+TEST_F(ClockTest, AJumpOfTheWallClockChangesNothing) {
+    startWith("Write report", 25);
+    key(plat::VkF5);
+    for (int i = 0; i < 100; ++i) tickAfter(1000);
+    setClock(2026, 12, 13, 16, 40);  // set forward by hours
+    tickAfter(1000);
+    EXPECT_EQ(plat::title(), "24 min .   ");
+    for (int i = 0; i < 500; ++i) tickAfter(1000);
+    setClock(2026, 12, 13, 6, 5);  // and back
+    tickAfter(1000);
+    EXPECT_EQ(plat::title(), "15 min ..  ");
+    answers.push_back(plat::IdYes);
+    for (int i = 0; i < 897; ++i) tickAfter(1000);
+    EXPECT_TRUE(boxes.empty());
+    tickAfter(1000);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(cells(0), "X");
+}
+
+// Through the real window timer: a tick that comes late is followed by the
+// next one when the clock reaches the run's next second, not a whole second
+// later, so lateness never piles up.
+TEST_F(ClockTest, TheWindowTimerIsSetForTheRunsNextSecond) {
+    startWith("Write report", 25);
+    key(plat::VkF5);
+    EXPECT_EQ(plat::timerInterval(400), 1000);
+    passTime(1999);
+    tick();
+    ASSERT_EQ(plat::title(), "25 min .   ");
+    EXPECT_EQ(plat::timerInterval(400), 1);
+    passTime(1);  // the run's second second is reached
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (plat::title() == "25 min .   " && std::chrono::steady_clock::now() < giveUp) plat::processEvents();
+    EXPECT_EQ(plat::title(), "25 min ..  ");
+    EXPECT_TRUE(plat::timerActive(400));
+    EXPECT_EQ(plat::timerInterval(400), 1000);
 }

@@ -529,6 +529,12 @@ bool timerActive(int id) {
     return it != b.timers.end() && it->second && it->second->isActive();
 }
 
+int timerInterval(int id) {
+    auto& b = backend();
+    auto it = b.timers.find(id);
+    return it != b.timers.end() && it->second ? it->second->interval() : 0;
+}
+
 bool addTooltip(int id, const Rect& r, const std::string& text) {
     auto* w = backend().main.data();
     if (!w) return false;

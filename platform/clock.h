@@ -1,0 +1,14 @@
+// A clock for measuring how long something lasts: it never goes back when
+// the wall clock is set, and it keeps counting while the machine sleeps.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+namespace plat {
+
+// Milliseconds since an arbitrary point; only differences mean anything.
+std::int64_t monotonicMs();
+// Tests hold the clock still and move it by hand; nullopt gives the real one back.
+void setMonotonicOverride(std::optional<std::int64_t> ms);
+
+}  // namespace plat
