@@ -1,5 +1,6 @@
 #include "sheet/paste.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -112,25 +113,40 @@ bool settled(PasteState& s) {
     return s.locked[s.line] || (s.modified && length(s) == LineBytes && column(s) == 0);
 }
 
-bool acts(unsigned char c) { return c == 0 || c == '\b' || c == '\n' || c == '\r'; }
+// Where the next byte c stands, from p on: found once and kept until p
+// passes it, so that every byte of a piece is searched at most once per kind.
+const unsigned char* nextOf(unsigned char c, const unsigned char*& kept, const unsigned char* p,
+                            const unsigned char* end) {
+    if (kept < p) {
+        const void* at = std::memchr(p, c, static_cast<std::size_t>(end - p));
+        kept = at ? static_cast<const unsigned char*>(at) : end;
+    }
+    return kept;
+}
 
 }  // namespace
 
 bool playPasted(PasteState& s, std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
-    while (p < end && !s.ended) {
+    if (const void* zero = std::memchr(p, 0, bytes.size())) {
+        end = static_cast<const unsigned char*>(zero);
+        s.ended = true;  // plain text ends at its first zero byte
+    }
+    const unsigned char *backspace = nullptr, *cr = nullptr, *lf = nullptr;
+    while (p < end) {
         if (settled(s)) return false;
-        if (onlyBreaksOrBackspacesAct(s) && !acts(*p)) {
-            while (p < end && !acts(*p)) ++p;
-            s.afterCr = false;
-            continue;
+        if (onlyBreaksOrBackspacesAct(s)) {
+            // On the last line a break does nothing either.
+            const unsigned char* next = nextOf('\b', backspace, p, end);
+            if (s.line != LastLine) next = std::min({next, nextOf('\r', cr, p, end), nextOf('\n', lf, p, end)});
+            if (next > p) {
+                p = next;
+                s.afterCr = false;
+                continue;
+            }
         }
         unsigned char c = *p++;
-        if (c == 0) {
-            s.ended = true;
-            break;
-        }
         bool lfOfCrLf = c == '\n' && s.afterCr;
         s.afterCr = c == '\r';
         if (lfOfCrLf) continue;

@@ -1,6 +1,7 @@
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <array>
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -41,25 +42,38 @@ int cp1252Byte(char32_t u) {
     return -1;
 }
 
+// The byte of every character up to U+2122, the last one that has a byte,
+// and '?' for those without one.
+const std::array<char, 0x2123>& cp1252Bytes() {
+    static const std::array<char, 0x2123> table = [] {
+        std::array<char, 0x2123> t{};
+        for (char32_t u = 0; u < t.size(); ++u) {
+            int b = cp1252Byte(u);
+            t[u] = b >= 0 ? static_cast<char>(b) : '?';
+        }
+        return t;
+    }();
+    return table;
+}
+
 // Clipboard text to Windows-1252: a character without a byte becomes one
 // '?', also when UTF-16 holds it as a surrogate pair (or a stray half).
 void appendClipboardBytes(const QChar* p, const QChar* end, std::string& out) {
+    const auto& table = cp1252Bytes();
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(end - p));
+    char* o = out.data() + at;
     while (p < end) {
         char16_t u = p->unicode();
-        if (u < 0x80) {
-            out.push_back(static_cast<char>(u));
-            ++p;
-            continue;
-        }
-        if (QChar::isHighSurrogate(u) && p + 1 < end && p[1].isLowSurrogate()) {
-            out.push_back('?');
-            p += 2;
-            continue;
-        }
-        int b = cp1252Byte(u);
-        out.push_back(b >= 0 ? static_cast<char>(b) : '?');
         ++p;
+        if (u < table.size()) {
+            *o++ = table[u];
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && p < end && p->isLowSurrogate()) ++p;
+        *o++ = '?';
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 // Pieces of the clipboard text converted at a time: small enough to stay in
