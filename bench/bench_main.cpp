@@ -141,6 +141,7 @@ std::string pasteText(const char* kind, std::size_t n) {
     for (int i = 0; s.size() < n; ++i) {
         if (kind[0] == 'l') s += "task " + std::to_string(i) + " of a very long list\r\n";
         else if (kind[0] == 'o') s += "lorem ipsum dolor ";
+        else if (kind[0] == 'x') s += "x\b";
         else {
             seed = seed * 1664525u + 1013904223u;
             char c = static_cast<char>(seed >> 24);
@@ -164,18 +165,24 @@ void pasteFigures() {
     };
     const std::size_t tenMiB = 10u << 20;
     std::printf("Pasting 10 MiB onto an empty To-do Sheet (median of 5, clipboard read included):\n");
-    for (const char* kind : {"lines (CR LF)", "one long line", "random bytes (backspaces to the end)"}) {
+    for (const char* kind : {"lines (CR LF)", "one long line", "random bytes (backspaces to the end)",
+                             "x, backspace, ... in a 40-character line"}) {
         std::string text = pasteText(kind, tenMiB);
         std::vector<double> ms;
         for (int i = 0; i < 5; ++i) {
             freshSheet();
+            // The worst case: every byte shifts the rest of a long line.
+            if (kind[0] == 'x') {
+                for (int k = 0; k < 40; ++k) sendChar(a, static_cast<unsigned char>('a' + k % 26));
+                sendKeyDown(a, plat::VkHome);
+            }
             plat::clipboardSetText(text);
             auto t0 = std::chrono::steady_clock::now();
             sendCommand(a, CmdPaste);
             auto t1 = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         }
-        std::printf("  %-38s %8.2f ms\n", kind, median(ms));
+        std::printf("  %-42s %8.2f ms\n", kind, median(ms));
     }
     std::string sample = pasteText("lines", 20 * 1024);
     freshSheet();
