@@ -28,6 +28,7 @@
 #include "cycle/timer.h"
 #include "platform/modal.h"
 #include "platform/services.h"
+#include "sheet/clipboard.h"
 #include "storage/daily_task.h"
 #include "storage/inventory_file.h"
 #include "storage/month_stats.h"
@@ -132,6 +133,67 @@ void typingFigures() {
     std::printf("One typed character in the middle of a 40-character line:\n");
     std::printf("  median %.1f us, 90th percentile %.1f us; %llu pixels invalidated (21 character cells + 30 x 31)\n",
                 median(us), percentile(us, 0.9), static_cast<unsigned long long>(pixels));
+}
+
+std::string pasteText(const char* kind, std::size_t n) {
+    std::string s;
+    s.reserve(n + 64);
+    std::uint32_t seed = 12345;
+    for (int i = 0; s.size() < n; ++i) {
+        if (kind[0] == 'l') s += "task " + std::to_string(i) + " of a very long list\r\n";
+        else if (kind[0] == 'o') s += "lorem ipsum dolor ";
+        else if (kind[0] == 'x') s += "x\b";
+        else {
+            seed = seed * 1664525u + 1013904223u;
+            char c = static_cast<char>(seed >> 24);
+            s.push_back(c ? c : 'z');  // a zero byte would end the text
+        }
+    }
+    s.resize(n);
+    return s;
+}
+
+// Pasting 10 MiB from the clipboard onto the To-do Sheet, through the paste
+// command, against the character path that typed every byte before.
+void pasteFigures() {
+    App a;
+    startupLoad(a);
+    createMainWindowSequence(a);
+    dispatch(a, {plat::EventKind::SetFocus});
+    auto freshSheet = [&a] {
+        a.sheetModified = false;
+        sendCommand(a, CmdNewList);
+    };
+    const std::size_t tenMiB = 10u << 20;
+    std::printf("Pasting 10 MiB onto an empty To-do Sheet (median of 5, clipboard read included):\n");
+    for (const char* kind : {"lines (CR LF)", "one long line", "random bytes (backspaces to the end)",
+                             "x, backspace, ... in a 40-character line"}) {
+        std::string text = pasteText(kind, tenMiB);
+        std::vector<double> ms;
+        for (int i = 0; i < 5; ++i) {
+            freshSheet();
+            // The worst case: every byte shifts the rest of a long line.
+            if (kind[0] == 'x') {
+                for (int k = 0; k < 40; ++k) sendChar(a, static_cast<unsigned char>('a' + k % 26));
+                sendKeyDown(a, plat::VkHome);
+            }
+            plat::clipboardSetText(text);
+            auto t0 = std::chrono::steady_clock::now();
+            sendCommand(a, CmdPaste);
+            auto t1 = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        std::printf("  %-42s %8.2f ms\n", kind, median(ms));
+    }
+    std::string sample = pasteText("lines", 20 * 1024);
+    freshSheet();
+    auto t0 = std::chrono::steady_clock::now();
+    typeTextByteByByte(a, sample);
+    auto t1 = std::chrono::steady_clock::now();
+    double perByte = std::chrono::duration<double, std::micro>(t1 - t0).count() / static_cast<double>(sample.size());
+    std::printf("  byte by byte through the character path: %.1f us a byte (10 MiB: %.0f s)\n", perByte,
+                perByte * static_cast<double>(tenMiB) / 1e6);
+    freshSheet();
 }
 
 // One tick of a running Pomodoro: its handling, and its handling plus the
@@ -270,6 +332,7 @@ int main(int argc, char** argv) {
     plat::storeUseFolder(root + "/config");
     plat::setCurrentDir(root + "/work");
     typingFigures();
+    pasteFigures();
     tickFigures();
     storageFigures(root);
     startupWithMonthFigures(dir, root, runs);

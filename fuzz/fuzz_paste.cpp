@@ -1,6 +1,7 @@
 // Pasted text: the bytes go onto the system clipboard as Windows-1252 text
 // and are pasted into a page that already holds a few typed lines, through
-// the paste command, Ctrl+V or the Paste button.
+// the paste command, Ctrl+V or the Paste button; typing the same text one
+// character at a time must land the same.
 //
 // Input: two header bytes, then the clipboard's text.
 //   byte 0  bit 0     page: 0 the To-do Sheet, 1 the Activity Inventory
@@ -14,6 +15,7 @@
 #include "fuzz/fuzz_world.h"
 #include "platform/events.h"
 #include "platform/services.h"
+#include "sheet/clipboard.h"
 #include "sheet/render.h"
 #include "storage/daily_task.h"
 
@@ -98,6 +100,25 @@ void checkNothingLost(const SheetLines& before, const SheetLines& after, int sta
     }
 }
 
+// The paste works its outcome out without typing every byte; typing the
+// same text one character message at a time must leave the same lines,
+// caret and modified flag.
+void checkSameAsTyping(App& a, SheetLines& s, const SheetLines& before, const View& viewBefore, bool modifiedBefore,
+                       const std::string& text) {
+    SheetLines pasted = s;
+    View viewPasted = a.view;
+    bool modifiedPasted = a.sheetModified;
+    s = before;
+    a.view = viewBefore;
+    a.sheetModified = modifiedBefore;
+    typeTextByteByByte(a, text);
+    FUZZ_CHECK(std::memcmp(&pasted, &s, sizeof s) == 0, "the paste left other lines than typing its text does");
+    FUZZ_CHECK(viewPasted.currentLine == a.view.currentLine && viewPasted.caretX == a.view.caretX &&
+                   viewPasted.caretY == a.view.caretY,
+               "the paste left the caret elsewhere than typing its text does");
+    FUZZ_CHECK(modifiedPasted == a.sheetModified, "the paste and typing disagree on whether the sheet changed");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -123,13 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string back;
     FUZZ_CHECK(plat::clipboardGetText(back) && back == text, "the clipboard changed the text");
 
-    const SheetLines& s = page == PageTodo ? a.todo.lines : a.inv.lines;
+    SheetLines& s = page == PageTodo ? a.todo.lines : a.inv.lines;
     SheetLines before = s;
+    View viewBefore = a.view;
+    bool modifiedBefore = a.sheetModified;
     int startRow = a.view.currentLine;
     int startColumn = s.caretColumn[startRow];
     paste(w, a, how, x, y);
 
     checkLines(a, page);
     checkNothingLost(before, s, startRow, startColumn, text);
+    checkSameAsTyping(a, s, before, viewBefore, modifiedBefore, back);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/types.h"
 
@@ -22,9 +23,15 @@ void openUrl(const std::string& url);
 // The scripted user sees opened addresses instead of a browser.
 void setUrlSink(std::function<void(const std::string&)> sink);
 
-// The clipboard holds Windows-1252 text at the program's side.
+// The clipboard holds Windows-1252 text at the program's side. A character
+// that has no Windows-1252 byte reads as one '?', as the ANSI clipboard gives
+// it. Reading gives false when the clipboard holds no text.
 bool clipboardSetText(const std::string& cp1252);
 bool clipboardGetText(std::string& cp1252);
+// Reads the clipboard's text piece by piece, so that a huge text is
+// converted only as far as it is used: `take` gets the pieces in order and
+// returns false when it wants no more.
+bool clipboardReadText(const std::function<bool(std::string_view piece)>& take);
 // Unicode text <-> Windows-1252; characters without a byte are dropped.
 std::string utf8ToCp1252(const std::string& utf8);
 std::string cp1252ToUtf8(const std::string& bytes);
@@ -32,9 +39,11 @@ std::string cp1252ToUtf8(const std::string& bytes);
 struct HttpReply {
     bool opened = false;  // a connection and a reply were had
     bool readOk = false;
-    std::string body;     // at most maxBytes
+    std::string body;           // at most maxBytes
+    std::size_t received = 0;   // body bytes the connection delivered before it was dropped
 };
-// Blocking GET, to be called from a worker thread; ends within timeoutMs.
+// Blocking GET, to be called from a worker thread; ends within timeoutMs, or
+// as soon as maxBytes of the body are in (the rest is never read).
 HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes,
                   int timeoutMs);
 

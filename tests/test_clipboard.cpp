@@ -96,8 +96,8 @@ TEST_F(ClipboardTest, OddClipboardTexts) {
     const Case cases[] = {
         {QString(), ""},
         // Control characters are dropped, Tab gives blanks, a character
-        // outside Windows-1252 is not typed, e acute is.
-        {QString::fromUtf8("a\x01" "b日c\xC3\xA9\td"), "abc\xE9    d"},
+        // outside Windows-1252 comes as '?', e acute as itself.
+        {QString::fromUtf8("a\x01" "b日c\xC3\xA9\td"), "ab?c\xE9    d"},
         // Plain clipboard text ends at its first zero byte.
         {QString::fromUtf8("x\0y", 3), "x"},
     };

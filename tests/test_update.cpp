@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include "app/dispatch.h"
 #include "platform/events.h"
+#include "platform/services.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -104,6 +108,83 @@ private:
     std::vector<std::string> requests_;
     std::vector<int> held_;
 };
+
+// A server whose version page never ends: after the page's start it sends
+// filler for as long as the client reads, counting what it sent.
+class EndlessServer {
+public:
+    explicit EndlessServer(std::string start) : start_(std::move(start)) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd_, 8) != 0) return;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~EndlessServer() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        close(fd_);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::size_t sent() const { return sent_; }
+
+private:
+    static bool ready(int fd, short events, int ms) {
+        pollfd p{fd, events, 0};
+        return poll(&p, 1, ms) > 0 && (p.revents & events);
+    }
+    bool sendAll(int c, const std::string& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            if (stop_) return false;
+            if (!ready(c, POLLOUT, 20)) continue;
+            ssize_t n = send(c, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+            sent_ += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    void serve() {
+        std::string filler(16 * 1024, 'x');
+        while (!stop_) {
+            if (!ready(fd_, POLLIN, 20)) continue;
+            int c = accept(fd_, nullptr, nullptr);
+            if (c < 0) continue;
+            char buf[4096];
+            std::string req;
+            while (req.find("\r\n\r\n") == std::string::npos && ready(c, POLLIN, 2000)) {
+                ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                req.append(buf, static_cast<std::size_t>(n));
+            }
+            // No length and no end: the body lasts until the client hangs up.
+            if (sendAll(c, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n" + start_))
+                while (sendAll(c, filler)) {
+                }
+            close(c);
+        }
+    }
+
+    std::string start_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> sent_{0};
+    std::thread thread_;
+};
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
 
 // A loopback port with nothing listening on it.
 int closedPort() {
@@ -259,6 +340,29 @@ TEST_F(UpdateTest, ShortOrOddVersionFieldsAreReadAsTheyAre) {
     EXPECT_EQ(checkBody(std::string("Current Version is v2\0.0.0", 26)), found("v2"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, question("v2"));
+}
+
+// A page that never ends is read only up to the reply buffer; the reply is
+// dropped there, well before the time limit, and memory stays put.
+TEST_F(UpdateTest, AnEndlessReplyIsCutAtTheReadBound) {
+    EndlessServer server("<p>Current Version is v1.6.0</p>\n");
+    long before = residentKb();
+    plat::HttpReply reply;
+    std::thread worker([&] { reply = plat::httpGet(server.url() + "/curver.php", UpdateUserAgent, ReplyBufferBytes, 10000); });
+    worker.join();
+    EXPECT_TRUE(reply.opened);
+    EXPECT_TRUE(reply.readOk);
+    EXPECT_EQ(reply.body.size(), ReplyBufferBytes);
+    EXPECT_EQ(reply.body.rfind("<p>Current Version is v1.6.0</p>\nxxx", 0), 0u);
+    EXPECT_LE(reply.received, 64u * 1024);
+    EXPECT_GT(server.sent(), ReplyBufferBytes);
+    EXPECT_LT(residentKb() - before, 32 * 1024) << "kB more in use after the reply";
+
+    // The whole check, with its one-second limit, finds the version.
+    useSite(server.url());
+    answers.push_back(plat::IdNo);
+    EXPECT_EQ(check(), found("v1.6.0"));
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(UpdateTest, NoReplyEndsAfterStep30WithTheFlagsClear) {

@@ -1,5 +1,8 @@
 #include <sys/utsname.h>
 
+#include <algorithm>
+#include <array>
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -32,9 +35,56 @@ const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x20
 
 int cp1252Byte(char32_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
+    // Every other character with a byte lies between U+0081 and U+2122.
+    if (u > 0x2122) return -1;
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == u) return 0x80 + i;
     return -1;
+}
+
+// The byte of every character up to U+2122, the last one that has a byte,
+// and '?' for those without one.
+const std::array<char, 0x2123>& cp1252Bytes() {
+    static const std::array<char, 0x2123> table = [] {
+        std::array<char, 0x2123> t{};
+        for (char32_t u = 0; u < t.size(); ++u) {
+            int b = cp1252Byte(u);
+            t[u] = b >= 0 ? static_cast<char>(b) : '?';
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Clipboard text to Windows-1252: a character without a byte becomes one
+// '?', also when UTF-16 holds it as a surrogate pair (or a stray half).
+void appendClipboardBytes(const QChar* p, const QChar* end, std::string& out) {
+    const auto& table = cp1252Bytes();
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(end - p));
+    char* o = out.data() + at;
+    while (p < end) {
+        char16_t u = p->unicode();
+        ++p;
+        if (u < table.size()) {
+            *o++ = table[u];
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && p < end && p->isLowSurrogate()) ++p;
+        *o++ = '?';
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+// Pieces of the clipboard text converted at a time: small enough to stay in
+// the cache, large enough that the calls cost nothing.
+constexpr qsizetype ClipboardPieceChars = 64 * 1024;
+
+bool clipboardText(QString& t) {
+    auto* cb = QGuiApplication::clipboard();
+    if (!cb) return false;
+    t = cb->text();
+    return !t.isNull();
 }
 
 void play(const std::string& path, bool loop) {
@@ -98,11 +148,29 @@ bool clipboardSetText(const std::string& cp1252) {
 }
 
 bool clipboardGetText(std::string& cp1252) {
-    auto* cb = QGuiApplication::clipboard();
-    if (!cb) return false;
-    QString t = cb->text();
-    if (t.isNull()) return false;
-    cp1252 = qt::fromQString(t);
+    QString t;
+    if (!clipboardText(t)) return false;
+    cp1252.clear();
+    cp1252.reserve(static_cast<std::size_t>(t.size()));
+    appendClipboardBytes(t.constData(), t.constData() + t.size(), cp1252);
+    return true;
+}
+
+bool clipboardReadText(const std::function<bool(std::string_view piece)>& take) {
+    QString t;
+    if (!clipboardText(t)) return false;
+    std::string piece;
+    const QChar* p = t.constData();
+    const QChar* end = p + t.size();
+    while (p < end) {
+        const QChar* stop = end - p > ClipboardPieceChars ? p + ClipboardPieceChars : end;
+        // A surrogate pair stays in one piece: it is one character.
+        if (stop < end && stop[-1].isHighSurrogate() && stop->isLowSurrogate()) ++stop;
+        piece.clear();
+        appendClipboardBytes(p, stop, piece);
+        if (!take(piece)) break;
+        p = stop;
+    }
     return true;
 }
 
@@ -114,20 +182,35 @@ HttpReply httpGet(const std::string& url, const std::string& userAgent, std::siz
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = nam.get(req);
+    // The body is taken as it comes and the reply dropped once maxBytes are
+    // in: a server that never ends its page costs no more memory than that.
+    reply->setReadBufferSize(static_cast<qint64>(maxBytes));
     QEventLoop loop;
     QTimer guard;
     guard.setSingleShot(true);
+    auto take = [&] {
+        if (r.body.size() < maxBytes)
+            r.body += reply->read(static_cast<qint64>(maxBytes - r.body.size())).toStdString();
+        if (r.body.size() >= maxBytes) loop.quit();
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&r](qint64 received, qint64) {
+        r.received = std::max(r.received, static_cast<std::size_t>(std::max<qint64>(received, 0)));
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     guard.start(timeoutMs);
     loop.exec();
     bool finished = reply->isFinished();
+    if (finished) take();
+    bool complete = finished || r.body.size() >= maxBytes;
     QNetworkReply::NetworkError err = reply->error();
     bool httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    if (finished && (err == QNetworkReply::NoError || httpStatus)) {
+    if (complete && (err == QNetworkReply::NoError || httpStatus)) {
         r.opened = true;
-        r.body = reply->read(static_cast<qint64>(maxBytes)).toStdString();
         r.readOk = true;
+    } else {
+        r.body.clear();
     }
     if (!finished) reply->abort();
     delete reply;
