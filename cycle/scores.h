@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "platform/surface.h"
+
 struct App;
 
 // The one way a mark enters a line's cells; 0 when added, -1 when refused.
@@ -25,3 +27,5 @@ bool sheetOwnsTodaysRecord(const App& a);
 // Copies the DayTally into today's month record (when the open sheet is today's).
 void copyTallyToMonth(App& a);
 int badPomsPercent(const App& a);
+// The room of the bad-poms text at its widest, for the 17-pixel font.
+plat::TextFit tallyTextFit();
