@@ -224,20 +224,28 @@ bool endsBeforeMidnight(App& a) {
     return now.minute + pomodoroMinutes(a) < 60;
 }
 
+namespace {
+// The indicator's box, erased before each redraw; its text starts at x 456.
+constexpr int TallyLeft = 440, TallyTop = 4, TallyWidth = 120, TallyHeight = 25, TallyTextX = 456;
+}  // namespace
+
+plat::TextFit tallyTextFit() { return {"bad poms: 100%", TallyLeft + TallyWidth - 4 - TallyTextX}; }
+
 void refreshBadPomsIndicator(App& a, int invalidate) {
     copyTallyToMonth(a);
     if (!a.gfx.created) return;
     int p = badPomsPercent(a);
     // Erase even without invalidating, so a shorter text leaves no tail of the old one.
-    eraseTodo(a, 440, 4, 120, 25);
+    eraseTodo(a, TallyLeft, TallyTop, TallyWidth, TallyHeight);
     blitBoth(a, PageTodo, 450, 4, 100, 5, a.gfx.badPomsBar, 100 - p, 0, plat::Rop::Copy);
     char text[32];
     int n = std::snprintf(text, sizeof text, "bad poms: %d%%", p);
     selectFontBoth(a, PageTodo, a.gfx.smallFont);
-    plat::textOut(surf(a, PageTodo, FocusedPage), 456, 9, text, n);
-    plat::textOut(surf(a, PageTodo, DimmedPage), 456, 9, text, n);
+    plat::textOut(surf(a, PageTodo, FocusedPage), TallyTextX, 9, text, n);
+    plat::textOut(surf(a, PageTodo, DimmedPage), TallyTextX, 9, text, n);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
-    if (invalidate == 1 && a.view.currentPage == PageTodo) invalidateRect(a, 440, 4, 560, 29);
+    if (invalidate == 1 && a.view.currentPage == PageTodo)
+        invalidateRect(a, TallyLeft, TallyTop, TallyLeft + TallyWidth, TallyTop + TallyHeight);
 }
 
 void drawDoneStrike(App& a, int line) {

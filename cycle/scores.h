@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cycle/tally.h"
+#include "platform/surface.h"
 
 struct App;
 
@@ -39,3 +40,5 @@ void settleTodaysRecord(App& a, const DayTally& recordBefore);
 // skipped quietly and reported in one message naming the file.
 void replayStoredMarks(App& a, int checkDate);
 int badPomsPercent(const App& a);
+// The room of the bad-poms text at its widest, for the 17-pixel font.
+plat::TextFit tallyTextFit();

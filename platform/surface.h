@@ -2,6 +2,7 @@
 // copy / AND / OR blits, byte-wise text output, character widths and pens.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -33,14 +34,28 @@ void cancelPrefetch();
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy,
           Rop rop);
 
+// A text that the page layout gives a fixed room: its advance widths must
+// sum to at most `width` pixels.
+struct TextFit {
+    std::string text;  // Windows-1252 bytes
+    int width = 0;
+};
+
 // Fonts are made from a face name (Windows face names are mapped to
 // installed look-alikes), a cell height in pixels and a weight (400, 700).
-Font* createFont(const std::string& face, int height, int weight);
+// A face too wide for one of the fits is narrowed (never widened) until
+// every fit holds, so the layout holds whatever face stands in.
+Font* createFont(const std::string& face, int height, int weight, const std::vector<TextFit>& fits = {});
 void deleteFont(Font* f);
 void selectFont(Surface* s, Font* f);
 Font* selectedFont(const Surface* s);
 
 void setTextColor(Surface* s, Rgb c);
+
+// Sum of the advance widths of Windows-1252 bytes in a font.
+int textWidth(const Font* f, const std::string& bytes);
+// What a font is drawn with: "<family> <pixel size>px stretch <per cent>%".
+std::string fontDescription(const Font* f);
 
 // Advance width of one Windows-1252 byte in the surface's selected font.
 int charWidth(const Surface* s, unsigned char c);

@@ -5,12 +5,15 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/app.h"
 #include "app/buttons.h"
 #include "cycle/scores.h"
 #include "platform/window.h"
 #include "sheet/editor.h"
+#include "sheet/sheet_model.h"
+#include "stats/stats_page.h"
 
 namespace {
 
@@ -23,16 +26,27 @@ void eraseOn(App& a, int page, int x, int y, int w, int h) {
     plat::blit(surf(a, page, DimmedPage), x, y, w, h, surf(a, page, DimmedSkin), x, y, plat::Rop::Copy);
 }
 
+// A file title as wide as the sheet's own names get.
+constexpr const char* WidestTitle = "DailyTask_2026-12-28.pm2";
+
+// Every font is narrowed, where its face runs wide, until the texts the
+// layout places in fixed room fit that room.
 void makeFonts(App& a) {
     const std::string& face = a.settings.font;
     for (plat::Font** f : {&a.gfx.sheetFont, &a.gfx.smallFont, &a.gfx.tinyFont, &a.gfx.boldFont}) {
         plat::deleteFont(*f);
         *f = nullptr;
     }
-    a.gfx.sheetFont = plat::createFont(face, 20, 400);
-    a.gfx.smallFont = plat::createFont(face, 17, 400);
-    a.gfx.tinyFont = plat::createFont(face, 12, 400);
-    a.gfx.boldFont = plat::createFont(face, 20, 700);
+    a.gfx.boldFont = plat::createFont(face, 20, 700, {{TodoHeading, FileTitleLeft - HeadingTitleGap - TextLeft}});
+    // Line 12 carries the Unplanned heading in the sheet font under its bold
+    // copy, whose erase must cover it.
+    a.gfx.sheetFont =
+        plat::createFont(face, 20, 400, {{UnplannedHeading, plat::textWidth(a.gfx.boldFont, UnplannedHeading)}});
+    std::vector<plat::TextFit> small = statsLegendFits();
+    small.push_back({WidestTitle, FileTitleWidth});
+    small.push_back(tallyTextFit());
+    a.gfx.smallFont = plat::createFont(face, 17, 400, small);
+    a.gfx.tinyFont = plat::createFont(face, 12, 400, statsAxisFits());
 }
 
 // Recomputes each line's length and caret column from its text.
@@ -113,7 +127,7 @@ void preparePage(App& a, int page) {
     setTextColours(a, page);
     if (page != PageInventory) return;
     selectFontBoth(a, PageInventory, a.gfx.boldFont);
-    drawTextAt(a, "   --- Activity Inventory ---", 60, 4, PageInventory);
+    drawTextAt(a, InventoryHeading, TextLeft, 4, PageInventory);
     selectFontBoth(a, PageInventory, a.gfx.sheetFont);
     drawLinesText(a, PageInventory, a.inv.lines);
 }
@@ -237,26 +251,26 @@ void drawLineMarker(App& a, int on) {
 }
 
 void drawHeadings(App& a) {
-    eraseOn(a, PageTodo, 220, 5, 230, 31);
+    eraseOn(a, PageTodo, FileTitleLeft, 5, FileTitleWidth, 31);
     selectFontBoth(a, PageTodo, a.gfx.smallFont);
-    drawTextAt(a, a.sheetFileTitle.c_str(), 220, 5, PageTodo);
+    drawTextAt(a, a.sheetFileTitle.c_str(), FileTitleLeft, 5, PageTodo);
     selectFontBoth(a, PageTodo, a.gfx.boldFont);
-    drawTextAt(a, "   --- To Do Today ---", 60, 4, PageTodo);
+    drawTextAt(a, TodoHeading, TextLeft, 4, PageTodo);
     drawTextAt(a, UnplannedHeading, 60, 432, PageTodo);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
     if (a.gfx.pageReady[PageInventory]) {
         selectFontBoth(a, PageInventory, a.gfx.boldFont);
-        drawTextAt(a, "   --- Activity Inventory ---", 60, 4, PageInventory);
+        drawTextAt(a, InventoryHeading, TextLeft, 4, PageInventory);
         selectFontBoth(a, PageInventory, a.gfx.sheetFont);
     }
 }
 
 void drawFileTitle(App& a, const std::string& title) {
     if (title.empty()) return;
-    eraseOn(a, PageTodo, 220, 5, 230, 31);
-    if (a.view.currentPage == PageTodo) invalidateRect(a, 220, 5, 450, 36);
+    eraseOn(a, PageTodo, FileTitleLeft, 5, FileTitleWidth, 31);
+    if (a.view.currentPage == PageTodo) invalidateRect(a, FileTitleLeft, 5, FileTitleLeft + FileTitleWidth, 36);
     selectFontBoth(a, PageTodo, a.gfx.smallFont);
-    drawTextAt(a, title.c_str(), 220, 5, PageTodo);
+    drawTextAt(a, title.c_str(), FileTitleLeft, 5, PageTodo);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
 }
 

@@ -15,6 +15,14 @@ constexpr int WindowHeight = 865;
 // darkening of the About command reaches down to y 895.
 constexpr int SurfaceHeight = 900;
 
+// The file title's box on the To-do Sheet's top strip, and the headings of
+// the top strips; the bold heading ends at least HeadingTitleGap pixels left
+// of the title, so that neither one's erase cuts into the other.
+constexpr int FileTitleLeft = 220, FileTitleWidth = 230;
+constexpr int HeadingTitleGap = 12;
+constexpr const char* TodoHeading = "   --- To Do Today ---";
+constexpr const char* InventoryHeading = "   --- Activity Inventory ---";
+
 enum SurfaceRole { FocusedPage = 0, FocusedSkin = 1, DimmedPage = 2, DimmedSkin = 3 };
 
 enum PenRole {

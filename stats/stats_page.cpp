@@ -2,6 +2,7 @@
 // the month's records, so it always shows today's latest counters.
 #include "stats/stats_page.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,11 +29,13 @@ void textBoth(App& a, int x, int y, const char* text) {
     plat::textOut(surf(a, PageStats, DimmedPage), x, y, text, n);
 }
 
-void numberBoth(App& a, int x, int y, const char* fmt, int value) {
+std::string formatted(const char* fmt, int value) {
     char buf[16];
     std::snprintf(buf, sizeof buf, fmt, value);
-    textBoth(a, x, y, buf);
+    return buf;
 }
+
+void numberBoth(App& a, int x, int y, const char* fmt, int value) { textBoth(a, x, y, formatted(fmt, value).c_str()); }
 
 void pen(App& a, PenRole role) { selectPenBoth(a, PageStats, a.gfx.pens[role]); }
 void font(App& a, plat::Font* f) { selectFontBoth(a, PageStats, f); }
@@ -127,20 +130,31 @@ void drawBadPomsChart(App& a) {
     }
 }
 
-void legendEntry(App& a, PenRole role, int lineY, const char* text, int textY) {
-    pen(a, role);
-    line(a, 540, lineY, 560, lineY);
-    textBoth(a, 565, textY, text);
-}
+// The legend stands right of the charts; a pen line, where there is one,
+// runs from x 540 to 560 and its text starts at x 565, 8 pixels above it.
+struct LegendEntry {
+    PenRole pen;
+    int lineY;  // 0: a text without a line
+    const char* text;
+    int textX, textY;
+};
+constexpr LegendEntry Legend[] = {
+    {PenYellow7, 70, "Started poms", 565, 62}, {PenGreen2, 85, "Completed", 565, 77},
+    {PenGrey1, 0, "Interruptions", 538, 330},  {PenDotted, 353, "Internal", 565, 345},
+    {PenSalmon4, 368, "External", 565, 360},   {PenRed4, 590, "% Bad poms", 565, 582},
+};
+constexpr const char* BadPomsNote = "=(Not done/started)%";
+constexpr int BadPomsNoteX = 540, BadPomsNoteY = 600;
 
 void drawLegend(App& a) {
     font(a, a.gfx.smallFont);
-    legendEntry(a, PenYellow7, 70, "Started poms", 62);
-    legendEntry(a, PenGreen2, 85, "Completed", 77);
-    textBoth(a, 538, 330, "Interruptions");
-    legendEntry(a, PenDotted, 353, "Internal", 345);
-    legendEntry(a, PenSalmon4, 368, "External", 360);
-    legendEntry(a, PenRed4, 590, "% Bad poms", 582);
+    for (const LegendEntry& e : Legend) {
+        if (e.lineY != 0) {
+            pen(a, e.pen);
+            line(a, 540, e.lineY, 560, e.lineY);
+        }
+        textBoth(a, e.textX, e.textY, e.text);
+    }
 }
 
 std::string heading(const App& a) {
@@ -167,7 +181,25 @@ void drawStatisticsPage(App& a) {
     font(a, a.gfx.sheetFont);
     drawTextAt(a, heading(a).c_str(), 230, 8, PageStats);
     drawLegend(a);
-    drawTextAt(a, "=(Not done/started)%", 540, 600, PageStats);
+    drawTextAt(a, BadPomsNote, BadPomsNoteX, BadPomsNoteY, PageStats);
+}
+
+std::vector<plat::TextFit> statsLegendFits() {
+    std::vector<plat::TextFit> fits;
+    for (const LegendEntry& e : Legend) fits.push_back({e.text, WindowWidth - LegendMargin - e.textX});
+    fits.push_back({BadPomsNote, WindowWidth - LegendMargin - BadPomsNoteX});
+    return fits;
+}
+
+std::vector<plat::TextFit> statsAxisFits() {
+    std::vector<plat::TextFit> fits;
+    int room = WindowWidth;
+    for (int i = 1; i < 31; ++i) room = std::min(room, dayColumnX(0, i + 1) - dayColumnX(0, i));
+    for (int day = 1; day <= 31; ++day) fits.push_back({formatted("%2d", day), room - DayNumberGap});
+    // Value labels end as far left of the ticks at x 57.
+    for (int k = 0; k <= 30; ++k) fits.push_back({formatted("%2d", k), 57 - DayNumberGap - 40});
+    fits.push_back({formatted("%3d", 100), 57 - DayNumberGap - 36});
+    return fits;
 }
 
 void drawMonthCharts(App& a) {

@@ -6,6 +6,11 @@ namespace plat::qt {
 
 // The installed face that stands in for a face name the program asks for.
 QString resolveFace(const QString& face);
+// The font drawn for a face name at a cell height (ascent plus descent, in
+// pixels) and a weight: the named face when installed, else its stand-in,
+// at the stand-in's share of the size. Kerning is off: the sheet lays text
+// out one character at a time.
+QFont sheetFace(const QString& face, int height, int weight);
 void installFontSubstitutes();
 // Loads the font configuration and the handwriting face on another thread,
 // so that the first sheet font is made quickly.

@@ -1,5 +1,6 @@
 // Off-screen pictures on QImage, with GDI-like state: a selected font, pen,
 // text colour and current position per picture.
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -105,28 +106,71 @@ void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx
     p.drawImage(QPoint(dx, dy), pixels(src), QRect(sx, sy, w, h));
 }
 
-Font* createFont(const std::string& face, int height, int weight) {
-    auto* f = new Font;
-    QString family = qt::resolveFace(QString::fromLatin1(face.c_str()));
-    QFont probe(family);
-    probe.setPixelSize(100);
-    probe.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    QFontMetrics pm(probe);
-    // A height asks for the whole character cell, ascent plus descent, as
-    // the sheet's layout expects; Qt's pixel size is the em, so scale it.
-    int cell = pm.ascent() + pm.descent();
-    int pixel = cell > 0 ? qMax(1, (height * 100 + cell / 2) / cell) : height;
-    f->qfont = probe;
-    f->qfont.setPixelSize(pixel);
-    f->qfont.setKerning(false);
-    f->qfont.setStyleStrategy(QFont::PreferAntialias);
+namespace {
+
+// Control bytes take the width of a space, as the sheet never draws them.
+int advance(const QFontMetrics& fm, unsigned char c) {
+    return fm.horizontalAdvance(c < 32 ? QChar(' ') : cp1252Char(c));
+}
+
+void measure(Font* f) {
     QFontMetrics fm(f->qfont);
     f->ascent = fm.ascent();
     for (int c = 0; c < 256; ++c) {
         f->chars[c] = cp1252Char(static_cast<unsigned char>(c));
-        f->widths[c] = c < 32 ? fm.horizontalAdvance(QChar(' ')) : fm.horizontalAdvance(f->chars[c]);
+        f->widths[c] = advance(fm, static_cast<unsigned char>(c));
     }
+}
+
+// Narrower than this a face stops looking like itself; a face that still
+// does not fit is drawn at this stretch.
+constexpr int MinStretch = 60;
+
+// The smallest share of its width at which every fit holds, 1 when all hold.
+double shareToFit(const QFont& font, const std::vector<TextFit>& fits) {
+    QFontMetrics fm(font);
+    double share = 1.0;
+    for (const TextFit& t : fits) {
+        int w = 0;
+        for (char c : t.text) w += advance(fm, static_cast<unsigned char>(c));
+        if (w > t.width) share = qMin(share, double(qMax(t.width, 0)) / w);
+    }
+    return share;
+}
+
+// The widest stretch at which every fit holds: first the proportional
+// guess, then a step at a time, because advances are rounded per character.
+void narrowToFit(QFont& font, const std::vector<TextFit>& fits) {
+    double share = shareToFit(font, fits);
+    if (share >= 1.0) return;
+    for (int stretch = qBound(MinStretch, int(share * 100) + 1, 99);; --stretch) {
+        font.setStretch(stretch);
+        if (stretch == MinStretch || shareToFit(font, fits) >= 1.0) return;
+    }
+}
+
+}  // namespace
+
+Font* createFont(const std::string& face, int height, int weight, const std::vector<TextFit>& fits) {
+    auto* f = new Font;
+    f->qfont = qt::sheetFace(QString::fromLatin1(face.c_str()), height, weight);
+    narrowToFit(f->qfont, fits);
+    measure(f);
     return f;
+}
+
+int textWidth(const Font* f, const std::string& bytes) {
+    if (!f) return 0;
+    int w = 0;
+    for (char c : bytes) w += f->widths[static_cast<unsigned char>(c)];
+    return w;
+}
+
+std::string fontDescription(const Font* f) {
+    if (!f) return {};
+    int stretch = f->qfont.stretch() == QFont::AnyStretch ? 100 : f->qfont.stretch();
+    QString family = QFontInfo(f->qfont).family();
+    return QStringLiteral("%1 %2px stretch %3%").arg(family).arg(f->qfont.pixelSize()).arg(stretch).toStdString();
 }
 
 void deleteFont(Font* f) { delete f; }
