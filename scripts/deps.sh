@@ -22,4 +22,4 @@ PROGRAM_PACKAGES=(
 # What the tests and tools need on top.
 TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev)
 # What the screenshots need.
-SHOT_PACKAGES=(xvfb xauth imagemagick xdotool)
+SHOT_PACKAGES=(xvfb xauth imagemagick xdotool openbox)

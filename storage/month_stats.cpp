@@ -80,8 +80,10 @@ bool saveMonthStats(App& a) {
     }
     std::uint8_t block[sizeof(MonthStats)];
     scrambleBlock(reinterpret_cast<const std::uint8_t*>(&a.month), block, sizeof block);
-    if (!plat::writeFileAtomic(a.monthStatsPath, block, sizeof block)) {
-        plat::messageBox({"Error Saving Month Stats data!", "Error", plat::MbIconWarning});
+    bool created = false;
+    if (!plat::writeFileAtomic(a.monthStatsPath, block, sizeof block, &created)) {
+        if (!created) openError();
+        else plat::messageBox({"Error Saving Month Stats data!", "Error", plat::MbIconWarning});
         return false;
     }
     return true;

@@ -129,7 +129,8 @@ bool readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigne
     return true;
 }
 
-bool writeFileAtomic(const std::string& path, const void* data, std::size_t size) {
+bool writeFileAtomic(const std::string& path, const void* data, std::size_t size, bool* created) {
+    if (created) *created = false;
     if (isDirectory(path)) {
         lastErr = EISDIR;
         return false;
@@ -137,6 +138,7 @@ bool writeFileAtomic(const std::string& path, const void* data, std::size_t size
     std::string tmp = path + TemporaryInfix + "XXXXXX";
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) return fail();
+    if (created) *created = true;
     ::fchmod(fd, 0644);
     bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     int err = errno;
