@@ -126,7 +126,8 @@ void expectBuiltFromTable(QWidget& dialog, const dlg::Dialog& t) {
                     EXPECT_EQ(got.width(), want.width());
                     EXPECT_NEAR(got.center().y(), want.center().y(), 1);
                     EXPECT_GE(got.height(), want.height());
-                    EXPECT_LE(w->minimumSizeHint().height(), got.height()) << "text cut off";
+                    int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
+                    EXPECT_LE(fm.height(), got.height() - 2 * frame - 2) << "text cut off";
                 }
                 break;
             }
@@ -181,6 +182,15 @@ void expectBuiltFromTable(QWidget& dialog, const dlg::Dialog& t) {
         }
     }
     EXPECT_EQ(rowsSeen.size(), t.controls.size());
+    // A control that grew to show all of its text covers no other.
+    QList<QWidget*> controls;
+    for (QWidget* w : dialog.findChildren<QWidget*>())
+        if (w->property(plat::qt::TableRowProperty).isValid() && !qobject_cast<QGroupBox*>(w)) controls << w;
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << "row " << controls[i]->property(plat::qt::TableRowProperty).toInt() << " covers row "
+                << controls[j]->property(plat::qt::TableRowProperty).toInt();
 }
 
 class DialogsTest : public KlemmoraTest {

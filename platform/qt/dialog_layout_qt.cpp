@@ -53,8 +53,8 @@ void keepOnScreen(QWidget* w) {
 void placeOverOwner(QWidget* w, const dlg::Dialog& d, const DialogUnits& u, QWidget* owner) {
     if (!owner) owner = backend().main.data();
     QPoint origin = owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
-    QRect r = toPixels(u, d.x, d.y, 0, 0);
-    w->move(origin + r.topLeft());
+    QPoint p = origin + toPixels(u, d.x, d.y, 0, 0).topLeft();
+    w->move(p);
     keepOnScreen(w);
 }
 

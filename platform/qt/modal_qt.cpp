@@ -130,8 +130,9 @@ public:
                                 : c.style & dlg::AlignRight ? Qt::AlignRight | Qt::AlignTop
                                                             : Qt::AlignLeft | Qt::AlignTop);
                 QSize need = fm.size(0, text);
-                if (need.width() > r.width() && !text.contains('\n')) {
-                    // A long sentence wraps inside its place, as the desktop's texts do.
+                if (need.width() > r.width() && r.height() >= 2 * fm.height() && !text.contains('\n')) {
+                    // A sentence in a place of several lines wraps inside it,
+                    // as the desktop's texts do.
                     l->setWordWrap(true);
                     need = QSize(r.width(), l->heightForWidth(r.width()));
                 }
@@ -159,7 +160,9 @@ public:
                     if (c.style & dlg::DigitsOnly)
                         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
                     if (c.style & dlg::AlignCentre) e->setAlignment(Qt::AlignCenter);
-                    r = grownToFit(r, QSize(r.width(), e->minimumSizeHint().height()), c.style, false);
+                    // Room for a line of text inside the frame and the field's margin.
+                    int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+                    r = grownToFit(r, QSize(r.width(), fm.height() + 2 * frame + 2), c.style, false);
                     w = e;
                 }
                 texts[c.id] = w;
