@@ -39,11 +39,12 @@ bool readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigne
 
 // Replaces the file with the bytes only once they are completely written:
 // a temporary file in the same folder is written, flushed to disk and
-// renamed over the old one. On failure the old file is untouched.
+// renamed over the old one. On failure the old file is untouched, and
+// *created (when given) tells whether the temporary file could be made at all.
 // A symbolic link is followed and its target replaced, so the link stays;
 // the file keeps its permission bits (and, where allowed, its owner), and a
 // new file gets the usual mode under the process's umask.
-bool writeFileAtomic(const std::string& path, const void* data, std::size_t size);
+bool writeFileAtomic(const std::string& path, const void* data, std::size_t size, bool* created = nullptr);
 
 // Creates or empties a plain file and writes the bytes (the check-up report).
 bool writeFilePlain(const std::string& path, const void* data, std::size_t size);

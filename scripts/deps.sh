@@ -29,4 +29,4 @@ TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-uti
 # with which CPack finds the binaries).
 PACKAGE_PACKAGES=(dpkg-dev file)
 # What the screenshots need.
-SHOT_PACKAGES=(xvfb xauth imagemagick xdotool)
+SHOT_PACKAGES=(xvfb xauth imagemagick xdotool openbox)

@@ -50,13 +50,15 @@ bool isKeptUnwritten(const App& a, const std::string& path) {
     return std::find(kept.begin(), kept.end(), sameFileKey(path)) != kept.end();
 }
 
-bool writeDataFile(App& a, const std::string& path, const void* data, std::size_t size, const std::string& headline) {
+bool writeDataFile(App& a, const std::string& path, const void* data, std::size_t size, const std::string& headline,
+                   const std::string& openHeadline) {
     if (isKeptUnwritten(a, path)) {
         logEvent(a, "Not saved over an unreadable file: " + path);
         errorBox(a, headline + "\n\n" + path + "\n" + RefusedNote, plat::MbIconWarning);
         return false;
     }
-    if (plat::writeFileAtomic(path, data, size)) return true;
+    bool created = false;
+    if (plat::writeFileAtomic(path, data, size, &created)) return true;
     reportLastError(a, "CreateFile");
     // A missing folder (the month's, or "dailytask" itself) is made, with
     // every folder above it; then the save is tried once more.
@@ -68,9 +70,10 @@ bool writeDataFile(App& a, const std::string& path, const void* data, std::size_
                      plat::MbIconWarning);
             return false;
         }
-        if (plat::writeFileAtomic(path, data, size)) return true;
+        if (plat::writeFileAtomic(path, data, size, &created)) return true;
         reportLastError(a, "CreateFile");
     }
-    errorBox(a, headline + "\n\n" + fileAndReason(path, plat::lastError()), plat::MbIconWarning);
+    const std::string& shown = created || openHeadline.empty() ? headline : openHeadline;
+    errorBox(a, shown + "\n\n" + fileAndReason(path, plat::lastError()), plat::MbIconWarning);
     return false;
 }

@@ -22,7 +22,10 @@ bool isKeptUnwritten(const App& a, const std::string& path);
 // Writes the file, making any missing folder of its path first. A file kept
 // unwritten is refused. Every failure shows `headline` with the path and the
 // cause, and logs the failed step; returns true when the file was written.
-bool writeDataFile(App& a, const std::string& path, const void* data, std::size_t size, const std::string& headline);
+// When the file could not even be created, `openHeadline` (if given) heads
+// the message instead.
+bool writeDataFile(App& a, const std::string& path, const void* data, std::size_t size, const std::string& headline,
+                   const std::string& openHeadline = {});
 
 // What an error message says about a file: its path and the reason.
 std::string fileAndReason(const std::string& path, int error);

@@ -89,5 +89,6 @@ bool saveMonthStats(App& a) {
     if (!isKeptUnwritten(a, a.monthStatsPath) && !completeReadBeforeSave(a)) return false;
     std::uint8_t block[sizeof(MonthStats)];
     scrambleBlock(reinterpret_cast<const std::uint8_t*>(&a.month), block, sizeof block);
-    return writeDataFile(a, a.monthStatsPath, block, sizeof block, "Error Saving Month Stats data!");
+    return writeDataFile(a, a.monthStatsPath, block, sizeof block, "Error Saving Month Stats data!",
+                         "Error Opening Month Stats File!");
 }

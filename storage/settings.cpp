@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "app/app.h"
+#include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/store.h"
 #include "platform/window.h"
@@ -80,24 +81,24 @@ bool onSettingsCommand(App& a, plat::Dialog& d, int id) {
         return true;
     }
     if (id != plat::IdOk) return false;
-    s.playalarm = d.checks[1004];
-    s.playticking = d.checks[1005];
-    std::uint32_t pom = fieldNumber(d.texts[1006]);
+    s.playalarm = d.checks[plat::dlg::SettingsAlarm];
+    s.playticking = d.checks[plat::dlg::SettingsTicking];
+    std::uint32_t pom = fieldNumber(d.texts[plat::dlg::SettingsPomodoro]);
     if (pom < 20 || pom > 45) {
         d.messageBox({"Minutes for a Pomodoro\nmust be within [20:45]", "Value entered out of range", plat::MbIconWarning});
-        d.texts[1006] = "25";
+        d.texts[plat::dlg::SettingsPomodoro] = "25";
         return false;
     }
     s.pomtimerminutes = pom;
-    std::uint32_t brk = fieldNumber(d.texts[1009]);
+    std::uint32_t brk = fieldNumber(d.texts[plat::dlg::SettingsBreak]);
     if (brk >= 20) {
         d.messageBox({"Minutes for Break-Time\nmust be less than 20", "Value entered out of range", plat::MbIconWarning});
-        d.texts[1009] = "0";
+        d.texts[plat::dlg::SettingsBreak] = "0";
         return false;
     }
     s.breaktimerminutes = brk;
-    s.skin = d.texts[1007].substr(0, SettingTextMax);
-    s.font = d.texts[1008].substr(0, SettingTextMax);
+    s.skin = d.texts[plat::dlg::SettingsSkin].substr(0, SettingTextMax);
+    s.font = d.texts[plat::dlg::SettingsFont].substr(0, SettingTextMax);
     d.result = plat::IdOk;
     return true;
 }
@@ -156,15 +157,15 @@ void saveSettings(const App& a) {
 void runSettingsCommand(App& a) {
     a.settingsBackup = a.settings;
     plat::Dialog d;
-    d.templateName = "DLG_SETTINGS";
-    d.checks[1004] = a.settings.playalarm;
-    d.checks[1005] = a.settings.playticking;
-    d.texts[1006] = std::to_string(a.settings.pomtimerminutes);
-    d.texts[1009] = std::to_string(a.settings.breaktimerminutes);
-    d.lists[1007] = {"classic", "white"};
-    d.lists[1008] = {"Bradley Hand ITC", "Arial", "Times New Roman", "Trebuchet MS"};
-    d.texts[1007] = entryBeginningWith(d.lists[1007], a.settings.skin);
-    d.texts[1008] = entryBeginningWith(d.lists[1008], a.settings.font);
+    d.templateName = plat::dlg::Settings.templateName;
+    d.checks[plat::dlg::SettingsAlarm] = a.settings.playalarm;
+    d.checks[plat::dlg::SettingsTicking] = a.settings.playticking;
+    d.texts[plat::dlg::SettingsPomodoro] = std::to_string(a.settings.pomtimerminutes);
+    d.texts[plat::dlg::SettingsBreak] = std::to_string(a.settings.breaktimerminutes);
+    d.lists[plat::dlg::SettingsSkin] = {"classic", "white"};
+    d.lists[plat::dlg::SettingsFont] = {"Bradley Hand ITC", "Arial", "Times New Roman", "Trebuchet MS"};
+    d.texts[plat::dlg::SettingsSkin] = entryBeginningWith(d.lists[plat::dlg::SettingsSkin], a.settings.skin);
+    d.texts[plat::dlg::SettingsFont] = entryBeginningWith(d.lists[plat::dlg::SettingsFont], a.settings.font);
     d.onCommand = [&a](plat::Dialog& dlg, int id) { return onSettingsCommand(a, dlg, id); };
     if (plat::runDialog(d) != plat::IdOk) return;
     saveSettings(a);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
@@ -21,6 +22,14 @@ std::string format(const char* fmt, auto... args) {
 void versionNumbers(const std::string& release, int& major, int& minor, int& build) {
     major = minor = build = 0;
     std::sscanf(release.c_str(), "%d.%d.%d", &major, &minor, &build);
+}
+
+// The note is one line: a line break that came in with pasted text counts
+// as a blank. At most 60 characters are kept, then CR LF.
+std::string oneLineNote(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text.substr(0, plat::dlg::NoteMaxChars) + "\r\n";
 }
 
 }  // namespace
@@ -55,13 +64,13 @@ void logOsLines(App& a) {
 void saveCheckUp(App& a) {
     bool save = false;
     plat::Dialog d;
-    d.templateName = "SalvaLogDlg";
-    d.texts[1000] = "";
+    d.templateName = plat::dlg::Note.templateName;
+    d.texts[plat::dlg::NoteText] = "";
     d.onCommand = [&](plat::Dialog& dlg, int id) {
-        if (id == 1001) {
-            a.checkUpNote = dlg.texts[1000].substr(0, 60) + "\r\n";
+        if (id == plat::dlg::NoteSave) {
+            a.checkUpNote = oneLineNote(dlg.texts[plat::dlg::NoteText]);
             save = true;
-        } else if (id == 1002) {
+        } else if (id == plat::dlg::NoteCancel) {
             save = false;
         } else {
             return false;

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
+#include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "sheet/render.h"
@@ -38,7 +39,7 @@ void darkenShownPage(App& a) {
 void showAboutBox(App& a, bool darkenFirst) {
     if (darkenFirst) darkenShownPage(a);
     plat::Dialog d;
-    d.templateName = "AboutDlg";
+    d.templateName = plat::dlg::About.templateName;
     // Only OK (or Enter) closes the box; it has no close box and ignores Escape.
     d.onCommand = [](plat::Dialog& dlg, int id) {
         if (id != plat::IdOk) return false;
@@ -50,10 +51,10 @@ void showAboutBox(App& a, bool darkenFirst) {
 
 void showHelpBox(App& a) {
     plat::Dialog d;
-    d.templateName = "HELPDLG";
+    d.templateName = plat::dlg::Help.templateName;
     // Escape and the caption's close box are ignored: the box stays open.
     d.onCommand = [&a](plat::Dialog& dlg, int id) {
-        if (id == 1003) sendCommand(a, CmdComment);
+        if (id == plat::dlg::HelpWebsite) sendCommand(a, CmdComment);
         else if (id != plat::IdOk) return false;
         dlg.result = id;
         return true;

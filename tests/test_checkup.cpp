@@ -3,6 +3,7 @@
 
 #include "app/dispatch.h"
 #include "platform/services.h"
+#include "platform/dialogs.h"
 #include "tests/harness.h"
 
 namespace {
@@ -15,9 +16,9 @@ protected:
         setClock(2011, 6, 3, 9, 5);
         startProgram();
     }
-    void checkUp(const std::string& note, int button = 1001) {
+    void checkUp(const std::string& note, int button = plat::dlg::NoteSave) {
         dialogScript = [note, button](plat::Dialog& d) {
-            d.texts[1000] = note;
+            d.texts[plat::dlg::NoteText] = note;
             d.press(button);
             return d.result;
         };
@@ -66,7 +67,7 @@ TEST_F(CheckUpTest, EmptyAndLongNotes) {
 }
 
 TEST_F(CheckUpTest, CancelWritesNothing) {
-    checkUp("never mind", 1002);
+    checkUp("never mind", plat::dlg::NoteCancel);
     EXPECT_FALSE(std::filesystem::exists(reportPath()));
     EXPECT_TRUE(boxes.empty());
 }

@@ -9,6 +9,7 @@
 #include "platform/events.h"
 #include "sheet/render.h"
 #include "support/help.h"
+#include "platform/dialogs.h"
 #include "tests/harness.h"
 
 namespace {
@@ -57,7 +58,7 @@ protected:
 TEST_F(HelpTest, TheAboutBoxClosesOnlyWithOk) {
     startProgram();
     std::vector<bool> closed;
-    pressInOrder({plat::IdCancel, 1003, plat::IdOk}, closed);
+    pressInOrder({plat::IdCancel, plat::dlg::HelpWebsite, plat::IdOk}, closed);
     command(CmdAbout);
     EXPECT_EQ(dialogsShown, std::vector<std::string>{"AboutDlg"});
     EXPECT_EQ(closed, (std::vector<bool>{false, false, true}));
@@ -67,7 +68,7 @@ TEST_F(HelpTest, TheAboutBoxClosesOnlyWithOk) {
 TEST_F(HelpTest, TheHelpBoxIgnoresEscapeAndGoToWebsiteOpensTheCommentPage) {
     startProgram();
     std::vector<bool> closed;
-    pressInOrder({plat::IdCancel, 1000, 1003, plat::IdOk}, closed);
+    pressInOrder({plat::IdCancel, plat::dlg::NoteText, plat::dlg::HelpWebsite, plat::IdOk}, closed);
     command(CmdQuickHelp);
     EXPECT_EQ(dialogsShown, std::vector<std::string>{"HELPDLG"});
     EXPECT_EQ(closed, (std::vector<bool>{false, false, true}));

@@ -100,6 +100,31 @@ TEST_F(PagesTest, TheOutlineHasFourHolesAndRoundedCorners) {
     EXPECT_TRUE(plat::windowShapeContains(335, 432));
     EXPECT_FALSE(plat::windowShapeContains(0, 0));
     EXPECT_TRUE(plat::windowShapeContains(3, 3));
+    // Each hole is a circle through 20 rows and 20 columns: rows y..y+19,
+    // columns 10..29, the rows and columns next to it are paper.
+    for (int y : {93, 289, 485, 681}) {
+        SCOPED_TRACE(y);
+        EXPECT_TRUE(plat::windowShapeContains(20, y - 1));
+        EXPECT_FALSE(plat::windowShapeContains(20, y));
+        EXPECT_FALSE(plat::windowShapeContains(19, y));
+        EXPECT_FALSE(plat::windowShapeContains(20, y + 19));
+        EXPECT_TRUE(plat::windowShapeContains(20, y + 20));
+        EXPECT_TRUE(plat::windowShapeContains(9, y + 10));
+        EXPECT_FALSE(plat::windowShapeContains(10, y + 10));
+        EXPECT_FALSE(plat::windowShapeContains(29, y + 10));
+        EXPECT_TRUE(plat::windowShapeContains(30, y + 10));
+        // A round hole: its top row is short, its corners are paper.
+        EXPECT_TRUE(plat::windowShapeContains(10, y));
+        EXPECT_TRUE(plat::windowShapeContains(29, y + 19));
+        int holeRows = 0;
+        for (int row = y - 3; row < y + 23; ++row) holeRows += !plat::windowShapeContains(20, row);
+        EXPECT_EQ(holeRows, 20);
+    }
+    // The corners are rounded only a little: the ends of the bottom and right edges are cut.
+    EXPECT_FALSE(plat::windowShapeContains(669, 864));
+    EXPECT_TRUE(plat::windowShapeContains(668, 863));
+    EXPECT_FALSE(plat::windowShapeContains(670, 400));
+    EXPECT_FALSE(plat::windowShapeContains(300, 865));
 }
 
 TEST_F(PagesTest, SkinSettingChoosesThePictureOfTheTodoSheet) {

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/store.h"
 #include "storage/settings.h"
+#include "platform/dialogs.h"
 #include "tests/harness.h"
 
 namespace {
@@ -112,11 +113,11 @@ TEST_F(SettingsTest, DialogRanges) {
         a().settings.breaktimerminutes = 5;
         std::string field1006, field1009;
         dialogScript = [&](plat::Dialog& d) {
-            d.texts[1006] = c.pom;
-            d.texts[1009] = c.brk;
+            d.texts[plat::dlg::SettingsPomodoro] = c.pom;
+            d.texts[plat::dlg::SettingsBreak] = c.brk;
             bool closed = d.press(plat::IdOk);
-            field1006 = d.texts[1006];
-            field1009 = d.texts[1009];
+            field1006 = d.texts[plat::dlg::SettingsPomodoro];
+            field1009 = d.texts[plat::dlg::SettingsBreak];
             if (!closed) d.press(plat::IdCancel);
             return d.result;
         };
@@ -150,25 +151,25 @@ TEST_F(SettingsTest, DialogShowsTheStoredValuesAndMatchesEntriesByPrefix) {
     };
     command(CmdSettings);
     EXPECT_EQ(seen.templateName, "DLG_SETTINGS");
-    EXPECT_EQ(seen.texts[1007], "white");
-    EXPECT_EQ(seen.texts[1008], "Times New Roman");
-    EXPECT_FALSE(seen.checks[1004]);
-    EXPECT_TRUE(seen.checks[1005]);
-    EXPECT_EQ(seen.texts[1006], "25");
+    EXPECT_EQ(seen.texts[plat::dlg::SettingsSkin], "white");
+    EXPECT_EQ(seen.texts[plat::dlg::SettingsFont], "Times New Roman");
+    EXPECT_FALSE(seen.checks[plat::dlg::SettingsAlarm]);
+    EXPECT_TRUE(seen.checks[plat::dlg::SettingsTicking]);
+    EXPECT_EQ(seen.texts[plat::dlg::SettingsPomodoro], "25");
 }
 
 TEST_F(SettingsTest, OkSavesAndReskinsOnlyWhenSkinOrFontChanged) {
     startProgram();
     lclick(594, 14);  // to the inventory page
-    answerDialog({{1006, "30"}});
+    answerDialog({{plat::dlg::SettingsPomodoro, "30"}});
     EXPECT_EQ(stored("settings/pomtimerminutes"), "30");
     EXPECT_EQ(a().view.currentPage, PageInventory) << "nothing to re-skin";
 
-    answerDialog({{1008, "Arial"}});
+    answerDialog({{plat::dlg::SettingsFont, "Arial"}});
     EXPECT_EQ(stored("settings/font"), "Arial");
     EXPECT_EQ(a().view.currentPage, PageTodo) << "a new face redraws the To-do Sheet";
 
-    answerDialog({{1007, "blue"}, {1006, "40"}}, plat::IdCancel);
+    answerDialog({{plat::dlg::SettingsSkin, "blue"}, {plat::dlg::SettingsPomodoro, "40"}}, plat::IdCancel);
     EXPECT_EQ(stored("settings/skin"), "classic") << "Cancel saves nothing";
     EXPECT_EQ(a().settings.pomtimerminutes, 30u);
 }

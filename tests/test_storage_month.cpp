@@ -1,3 +1,6 @@
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -107,6 +110,35 @@ TEST_F(StorageMonthTest, SaveAfterAnUnfinishedReadKeepsTheOtherDays) {
     expect.day[12] = DayTally{};
     expect.day[12].pomodoroCount = 77;
     EXPECT_EQ(unscrambledText(readAll(monthFile())), bytesOf(expect));
+}
+
+// A stats folder the user may not write into: the file cannot be created.
+// The superuser may write anywhere, so the save runs with an ordinary
+// user's file rights then.
+TEST_F(StorageMonthTest, AFileThatCannotBeCreatedInTheStatsFolderIsAnOpeningError) {
+    makeWorkFolders();
+    startProgram();
+    a().month.day[12].pomodoroCount = 9;
+    fs::permissions(root, fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(path("stats"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    bool saved = true;
+    if (geteuid() == 0) {
+        int was = setfsuid(65534);
+        ASSERT_EQ(setfsuid(65534), 65534) << "cannot take an ordinary user's rights";
+        saved = saveMonthStats(a());
+        setfsuid(was);
+    } else {
+        saved = saveMonthStats(a());
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), "Error Opening Month Stats File!");
+    EXPECT_NE(boxes[0].text.find(monthFile()), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "Error");
+    EXPECT_EQ(boxes[0].flags & plat::MbIconMask, plat::MbIconWarning);
+    EXPECT_TRUE(folderEntries(path("stats")).empty());
+    fs::permissions(path("stats"), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(StorageMonthTest, WriteFailingPartWayKeepsTheOldFile) {

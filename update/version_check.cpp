@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/services.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr const char* NoticeText = "Checking if\na newer version\nis available...";
 constexpr int NoticeOpacity = 102;
 constexpr int NoticeMs = 3000;
 constexpr std::size_t PublishedBytes = 6;
@@ -116,7 +116,7 @@ void startVersionCheck(App& a) {
     // Only one worker at a time: a check started while one still runs
     // waits for it.
     joinVersionCheck(a);
-    plat::openNoticeWindow(NoticeText, NoticeOpacity);
+    plat::openNoticeWindow(plat::dlg::Notice.controls[0].text, NoticeOpacity);
     plat::setTimer(TimerNotice, NoticeMs);
     std::string root = siteRoot();
     CheckTarget target{root + "/curver.php", root};

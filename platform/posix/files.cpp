@@ -225,7 +225,8 @@ bool readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigne
     return readRegularFile(path, maxBytes, out) == ReadResult::Read;
 }
 
-bool writeFileAtomic(const std::string& linkOrPath, const void* data, std::size_t size) {
+bool writeFileAtomic(const std::string& linkOrPath, const void* data, std::size_t size, bool* created) {
+    if (created) *created = false;
     std::string path;
     if (!resolveLinks(linkOrPath, path)) return false;
     struct stat old{};
@@ -237,6 +238,7 @@ bool writeFileAtomic(const std::string& linkOrPath, const void* data, std::size_
     std::string tmp;
     int fd = createTemporary(path, replacing ? 0600 : 0666, tmp);
     if (fd < 0) return fail();
+    if (created) *created = true;
     if (replacing) keepModeAndOwner(fd, old);
     bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     int err = errno;

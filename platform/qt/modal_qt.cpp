@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -14,8 +15,11 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
+#include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/qt/dialog_layout_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 
@@ -97,68 +101,149 @@ void addItems(QMenu* menu, const std::vector<MenuItem>& items) {
     }
 }
 
-// Dialog units of the 8-point dialog font, as pixels.
-QRect du(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8); }
+// Where a text does not fit the place its table gives it in the stand-in
+// face, the control grows away from the edge its text is aligned to, so
+// that nothing is cut off.
+// A control's face (a check box's square, a field's frame) likewise grows
+// about its middle where this toolkit needs more room than the table gives.
+QRect grownToFit(QRect r, QSize need, int style, bool growDown = true) {
+    if (need.width() > r.width()) {
+        int extra = need.width() - r.width();
+        if (style & dlg::AlignRight) r.setLeft(r.left() - extra);
+        else if (style & dlg::AlignCentre) r.adjust(-extra / 2, 0, extra - extra / 2, 0);
+        else r.setRight(r.right() + extra);
+    }
+    if (need.height() > r.height()) {
+        int extra = need.height() - r.height();
+        if (growDown) r.setHeight(need.height());
+        else r.adjust(0, -extra / 2, 0, extra - extra / 2);
+    }
+    return r;
+}
 
 class ProgramDialog : public QDialog {
 public:
-    ProgramDialog(Dialog& model, QWidget* owner) : QDialog(owner), m(model) {
-        // The layouts are in dialog units of an 8-point sans face; the
-        // stand-in for it keeps texts inside their places.
-        QFont f("Liberation Sans");
-        f.setPixelSize(11);
-        setFont(f);
+    ProgramDialog(Dialog& model, const dlg::Dialog& table, QWidget* owner)
+        : QDialog(owner), m(model), spec(table) {
+        setFont(qt::dialogFont(spec));
+        units = qt::unitsOf(font());
+        if (spec.frame == dlg::Frame::Caption) {
+            setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+            setWindowTitle(toQString(spec.caption));
+        } else {
+            setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+            setStyleSheet("ProgramDialog { border: 1px solid #777; }");
+        }
+        setFixedSize(px(0, 0, spec.w, spec.h).size());
+        for (std::size_t i = 0; i < spec.controls.size(); ++i) build(spec.controls[i], static_cast<int>(i));
     }
     Dialog& m;
+    const dlg::Dialog& spec;
+    qt::DialogUnits units;
     std::map<int, QCheckBox*> checks;
     std::map<int, QWidget*> texts;
-    bool escapeCancels = false;
-    bool enterPresses = true;
-    int defaultId = 1;
+    int defaultId = 0;
 
-    QLabel* label(const QString& t, QRect r, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter) {
-        auto* l = new QLabel(t, this);
-        l->setGeometry(r);
-        l->setAlignment(a);
-        l->setWordWrap(t.contains('\n') || t.size() > 40);
-        return l;
-    }
-    void button(int id, const QString& t, QRect r, bool isDefault = false) {
-        auto* b = new QPushButton(t, this);
-        b->setGeometry(r);
-        b->setDefault(isDefault);
-        b->setAutoDefault(false);
-        if (isDefault) defaultId = id;
-        connect(b, &QPushButton::clicked, this, [this, id] { command(id); });
-    }
-    void check(int id, QRect r) {
-        auto* c = new QCheckBox(this);
-        c->setGeometry(r);
-        c->setChecked(m.checks[id]);
-        checks[id] = c;
-    }
-    void edit(int id, QRect r, bool digits = false, bool centred = false) {
-        auto* e = new QLineEdit(this);
-        e->setGeometry(r);
-        if (digits) e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-        if (centred) e->setAlignment(Qt::AlignCenter);
-        texts[id] = e;
-    }
-    void combo(int id, QRect r) {
-        auto* c = new QComboBox(this);
-        c->setGeometry(r);
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        QStringList items;
-        for (const auto& s : m.lists[id]) items << toQString(s);
-        items.sort(Qt::CaseInsensitive);
-        c->addItems(items);
-        texts[id] = c;
-    }
-    void multiline(int id, QRect r) {
-        auto* e = new QPlainTextEdit(this);
-        e->setGeometry(r);
-        texts[id] = e;
+    QRect px(int x, int y, int w, int h) const { return qt::toPixels(units, x, y, w, h); }
+
+    void build(const dlg::Control& c, int row) {
+        QRect r = px(c.x, c.y, c.w, c.h);
+        QString text = toQString(c.text);
+        QFontMetrics fm(font());
+        QWidget* w = nullptr;
+        switch (c.kind) {
+            case dlg::Kind::Label: {
+                auto* l = new QLabel(text, this);
+                l->setAlignment(c.style & dlg::AlignCentre ? Qt::AlignCenter
+                                : c.style & dlg::AlignRight ? Qt::AlignRight | Qt::AlignTop
+                                                            : Qt::AlignLeft | Qt::AlignTop);
+                QSize need = fm.size(0, text);
+                if (need.width() > r.width() && r.height() >= 2 * fm.height() && !text.contains('\n')) {
+                    // A sentence in a place of several lines wraps inside it,
+                    // as the desktop's texts do.
+                    l->setWordWrap(true);
+                    need = QSize(r.width(), l->heightForWidth(r.width()));
+                }
+                r = grownToFit(r, need, c.style);
+                w = l;
+                break;
+            }
+            case dlg::Kind::CheckBox: {
+                auto* b = new QCheckBox(text, this);
+                QSize box(b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b),
+                          b->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, b));
+                r = grownToFit(r, box, dlg::AlignCentre, false);
+                checks[c.id] = b;
+                w = b;
+                break;
+            }
+            case dlg::Kind::Edit: {
+                if (c.style & dlg::MultiLine) {
+                    auto* e = new QPlainTextEdit(this);
+                    e->setTabChangesFocus(true);
+                    e->installEventFilter(this);
+                    w = e;
+                } else {
+                    auto* e = new QLineEdit(this);
+                    if (c.style & dlg::DigitsOnly)
+                        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+                    if (c.style & dlg::AlignCentre) e->setAlignment(Qt::AlignCenter);
+                    // Room for a line of text inside the frame and the field's margin.
+                    int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+                    r = grownToFit(r, QSize(r.width(), fm.height() + 2 * frame + 2), c.style, false);
+                    w = e;
+                }
+                texts[c.id] = w;
+                break;
+            }
+            case dlg::Kind::Combo: {
+                auto* b = new QComboBox(this);
+                b->setEditable(true);
+                b->setInsertPolicy(QComboBox::NoInsert);
+                b->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+                QStringList items;
+                for (const auto& s : m.lists[c.id]) items << toQString(s);
+                items.sort(Qt::CaseInsensitive);
+                b->addItems(items);
+                // The table's height includes the open list; closed, the
+                // box is as high as its face needs, and wide enough for
+                // its longest entry.
+                r.setHeight(b->sizeHint().height());
+                r = grownToFit(r, QSize(b->sizeHint().width(), r.height()), c.style);
+                texts[c.id] = b;
+                w = b;
+                break;
+            }
+            case dlg::Kind::Button:
+            case dlg::Kind::DefaultButton: {
+                auto* b = new QPushButton(text, this);
+                bool isDefault = c.kind == dlg::Kind::DefaultButton;
+                b->setDefault(isDefault);
+                b->setAutoDefault(false);
+                if (isDefault) defaultId = c.id;
+                int id = c.id;
+                connect(b, &QPushButton::clicked, this, [this, id] { command(id); });
+                QSize need = fm.size(Qt::TextShowMnemonic, text) + QSize(8, 4);
+                r = grownToFit(r, need, dlg::AlignCentre);
+                w = b;
+                break;
+            }
+            case dlg::Kind::GroupBox: {
+                w = new QGroupBox(text, this);
+                r = grownToFit(r, QSize(fm.horizontalAdvance(text) + 16, r.height()), c.style);
+                break;
+            }
+            case dlg::Kind::Picture: {
+                auto* l = new QLabel(this);
+                l->setAlignment(Qt::AlignCenter);
+                l->setPixmap(QPixmap::fromImage(qt::picture(c.picture)));
+                w = l;
+                break;
+            }
+        }
+        w->setGeometry(r);
+        w->setProperty(qt::TableRowProperty, row);
     }
     void toWidgets() {
         for (auto& [id, c] : checks) c->setChecked(m.checks[id]);
@@ -187,81 +272,36 @@ public:
         if (m.press(id)) done(m.result);
         else toWidgets();
     }
+    void pressDefault() {
+        if (defaultId) command(defaultId);
+    }
     void reject() override {
-        if (escapeCancels) command(IdCancel);
+        if (spec.escapeId != dlg::NoId) command(spec.escapeId);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            if (enterPresses) command(defaultId);
+            pressDefault();
             return;
         }
         QDialog::keyPressEvent(e);
     }
+    // Enter in a wrapping field is the default button too: the field holds
+    // one line.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                pressDefault();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(o, e);
+    }
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        qt::keepOnScreen(this);
+    }
 };
-
-void buildSettings(ProgramDialog& d) {
-    d.setWindowTitle("Settings");
-    d.resize(du(0, 0, 162, 155).size());
-    d.label("Alarm sound", du(34, 18, 40, 8), Qt::AlignRight | Qt::AlignVCenter);
-    d.label("Ticking sound", du(26, 29, 48, 8), Qt::AlignRight | Qt::AlignVCenter);
-    d.label("Pomodoro", du(36, 42, 37, 10), Qt::AlignRight | Qt::AlignVCenter);
-    d.label("Break (0 = disabled)", du(19, 56, 68, 11), Qt::AlignRight | Qt::AlignVCenter);
-    d.label("To-do Sheet Skin", du(16, 90, 57, 10), Qt::AlignRight | Qt::AlignVCenter);
-    d.label("Font", du(49, 110, 22, 11), Qt::AlignRight | Qt::AlignVCenter);
-    d.check(1004, du(78, 18, 10, 9));
-    d.check(1005, du(78, 29, 10, 9));
-    d.edit(1006, du(84, 41, 20, 12), true, true);
-    d.edit(1009, du(94, 53, 28, 15));
-    d.combo(1007, du(77, 88, 42, 12));
-    d.combo(1008, du(77, 108, 70, 12));
-    d.button(IdOk, "OK", du(31, 134, 34, 14), true);
-    d.button(IdCancel, "Cancel", du(71, 134, 33, 14));
-    d.escapeCancels = true;
-}
-
-void buildNote(ProgramDialog& d) {
-    d.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    d.resize(du(0, 0, 242, 132).size());
-    d.setStyleSheet("ProgramDialog { border: 1px solid #777; }");
-    d.label("This feature records on a file the main events which occurred at run-time during program execution.",
-            du(10, 8, 222, 18), Qt::AlignCenter);
-    d.label("It can be useful to us when examining a possible malfunction.", du(10, 28, 222, 10), Qt::AlignCenter);
-    auto* g = new QGroupBox("Add Your note to Check-Up results (optional), Max 60 chars", &d);
-    g->setGeometry(du(10, 42, 222, 62));
-    d.multiline(1000, du(18, 54, 206, 44));
-    d.button(1001, "Save", du(60, 110, 50, 14), true);
-    d.button(1002, "Cancel", du(132, 110, 50, 14));
-}
-
-void buildAbout(ProgramDialog& d) {
-    d.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    d.resize(du(0, 0, 157, 167).size());
-    auto* pic = new QLabel(&d);
-    pic->setGeometry(du(0, 7, 154, 142));
-    pic->setAlignment(Qt::AlignCenter);
-    pic->setPixmap(QPixmap::fromImage(qt::picture(117)));
-    d.button(IdOk, "OK", du(58, 150, 40, 11), true);
-}
-
-void buildHelp(ProgramDialog& d) {
-    d.setWindowTitle("Help");
-    d.resize(du(0, 0, 214, 151).size());
-    auto* g1 = new QGroupBox("Shortcut Keys", &d);
-    g1->setGeometry(du(7, 4, 200, 73));
-    d.label("F1 = help", du(26, 18, 49, 9));
-    d.label("F2 = Open", du(26, 28, 50, 10));
-    d.label("F5 = Start Timer", du(26, 39, 53, 10));
-    d.label("F6 = Stop Timer", du(26, 49, 54, 10));
-    d.label("F9 = Change Page", du(26, 60, 66, 10));
-    d.label("Ctrl + S = save", du(109, 18, 53, 10));
-    d.label("Ctrl + T = add a Pomodoro", du(109, 28, 93, 10));
-    d.label("Ctrl + I = add an Interruption", du(109, 39, 93, 10));
-    auto* g2 = new QGroupBox("Contact the Author", &d);
-    g2->setGeometry(du(7, 81, 200, 43));
-    d.label("To leave a Comment, Report a Bug\nor Request a New Feature", du(16, 95, 123, 21));
-    d.button(1003, "Go to Website", du(146, 92, 53, 24));
-    d.button(IdOk, "OK", du(80, 130, 53, 14), true);
-}
 
 }  // namespace
 
@@ -302,14 +342,15 @@ int runDialog(Dialog& d) {
     auto& b = backend();
     if (b.scripted && b.scripted->dialog) return b.scripted->dialog(d);
     if (!b.app) return IdCancel;
-    ProgramDialog w(d, b.main.data());
-    if (d.templateName == "DLG_SETTINGS") buildSettings(w);
-    else if (d.templateName == "SalvaLogDlg") buildNote(w);
-    else if (d.templateName == "AboutDlg") buildAbout(w);
-    else if (d.templateName == "HELPDLG") buildHelp(w);
+    const dlg::Dialog* table = dlg::dialogNamed(d.templateName);
+    if (!table) return IdCancel;
+    ProgramDialog w(d, *table, b.main.data());
     w.toWidgets();
-    if (d.templateName == "SalvaLogDlg") w.texts[1000]->setFocus();
-    if (d.templateName == "AboutDlg") {
+    qt::placeOverOwner(&w, *table, w.units, b.main.data());
+    if (table->focusId != dlg::NoId && w.texts.count(table->focusId)) w.texts[table->focusId]->setFocus();
+    if (table == &dlg::About) {
+        // Shown before the modal loop starts, so modal from the start.
+        w.setWindowModality(Qt::ApplicationModal);
         w.show();
         w.raise();
         w.activateWindow();
@@ -323,8 +364,12 @@ bool chooseOpenFile(const OpenFileSpec& spec, std::string& path, std::string& fi
     if (b.scripted && b.scripted->openFile) return b.scripted->openFile(spec, path, fileTitle);
     if (!b.app) return false;
     QStringList filters;
-    for (const auto& [name, patterns] : spec.filters)
-        filters << QString("%1 (%2)").arg(toQString(name), toQString(patterns).replace(';', ' '));
+    for (const auto& [name, patterns] : spec.filters) {
+        // A name that already shows its patterns ("All Files (*.*)") keeps
+        // them once; the chooser reads the patterns from the parentheses.
+        QString shown = toQString(name), list = toQString(patterns).replace(';', ' ');
+        filters << (shown.endsWith("(" + list + ")") ? shown : QString("%1 (%2)").arg(shown, list));
+    }
     QFileDialog dlg(b.main.data(), toQString(spec.title), QString::fromStdString(spec.initialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::ExistingFile);

@@ -2,10 +2,23 @@
 // window and the notice window. They only translate events; the program's
 // dispatcher decides everything.
 #pragma once
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/qt/dialog_layout_qt.h"
 #include "platform/surface.h"
+
+class QFontMetrics;
+
+namespace plat::qt {
+// A rounded rectangle as the desktop's regions cut it (right and bottom
+// edges exclusive); an ellipse as large as the rectangle gives a circle.
+QRegion roundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight);
+// Breaks the lines of a text at blanks so that none is wider than width
+// pixels, where a single word allows.
+QString wrapToWidth(const QString& text, const QFontMetrics& fm, int width);
+}  // namespace plat::qt
 
 class MainWidget : public QWidget {
     Q_OBJECT
@@ -18,6 +31,9 @@ public:
     };
     QList<TipArea> tips;
     bool closing = false;
+    bool dragging = false;  // moved by the program, without a window manager
+    QPoint dragOffset;
+    QPoint pressedAt;  // screen point of the last mouse press
 
 protected:
     bool event(QEvent* e) override;
@@ -25,6 +41,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
@@ -58,6 +75,7 @@ class TimerWidget : public QWidget {
     Q_OBJECT
 public:
     TimerWidget(int size, const plat::Surface* face);
+    static constexpr int TipWidth = 150;  // the tooltip breaks its lines here
     const plat::Surface* face;
     QImage lastPainted;  // the face as last asked to paint
 
@@ -76,4 +94,5 @@ class NoticeWidget : public QWidget {
     Q_OBJECT
 public:
     explicit NoticeWidget(const QString& text);
+    plat::qt::DialogUnits units;
 };

@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QFontMetrics>
+#include <QRegion>
+
+#include <cmath>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QHelpEvent>
@@ -10,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "platform/qt/dialog_layout_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/services.h"
@@ -106,8 +111,13 @@ void sendMouse(EventKind kind, QMouseEvent* e) {
 }  // namespace
 
 MainWidget::MainWidget() {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The sheet is its own frame: its outline (rounded, with punched holes)
+    // leaves no room for a window manager's title bar, and the top strip
+    // moves the window. The task bar keeps the title, minimises and closes.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // The buttons explain themselves also while another window is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -166,11 +176,17 @@ void MainWidget::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void MainWidget::mousePressEvent(QMouseEvent* e) {
+    pressedAt = e->globalPosition().toPoint();
     if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonDown, e);
     else if (e->button() == Qt::RightButton) sendMouse(EventKind::RButtonDown, e);
 }
 
+void MainWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - dragOffset);
+}
+
 void MainWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) dragging = false;
     if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonUp, e);
     else if (e->button() == Qt::RightButton) sendMouse(EventKind::RButtonUp, e);
 }
@@ -245,6 +261,9 @@ void CaretWidget::paintEvent(QPaintEvent*) {
 
 TimerWidget::TimerWidget(int size, const plat::Surface* f) : face(f) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A click on it starts a drag, so it is hardly ever the active window:
+    // its tooltip must not wait for that.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::ClickFocus);
     setFixedSize(size, size);
@@ -256,7 +275,7 @@ bool TimerWidget::event(QEvent* e) {
         std::string text = dispatch(Event{EventKind::TimerWindowTip});
         QString tip = plat::qt::toQString(text);
         tip.replace('\r', '\n').replace('\t', ' ');
-        QToolTip::showText(he->globalPos(), tip, this);
+        QToolTip::showText(he->globalPos(), plat::qt::wrapToWidth(tip, QFontMetrics(QToolTip::font()), TipWidth), this);
         return true;
     }
     return QWidget::event(e);
@@ -288,13 +307,64 @@ NoticeWidget::NoticeWidget(const QString& text) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_StyledBackground);
+    const plat::dlg::Dialog& spec = plat::dlg::Notice;
+    setFont(plat::qt::dialogFont(spec));
+    units = plat::qt::unitsOf(font());
+    const plat::dlg::Control& c = spec.controls[0];
     auto* label = new QLabel(text, this);
     label->setAlignment(Qt::AlignCenter);
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(label);
+    label->setGeometry(plat::qt::toPixels(units, c.x, c.y, c.w, c.h));
+    label->setProperty(plat::qt::TableRowProperty, 0);
     setStyleSheet("NoticeWidget { background: #fffbe6; border: 1px solid #555; }");
-    setFixedSize(125, 68);
+    setFixedSize(plat::qt::toPixels(units, 0, 0, spec.w, spec.h).size());
 }
+
+namespace plat::qt {
+
+QRegion roundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight) {
+    // Row by row, as the desktop cuts a region: the right and bottom edges
+    // are outside it, and a row's span ends where the corner ellipse passes
+    // the row's middle, rounded to the nearest pixel edge.
+    double rx = ellipseWidth / 2.0, ry = ellipseHeight / 2.0;
+    QList<QRect> rows;
+    for (int row = 0; row < r.height(); ++row) {
+        double mid = row + 0.5, dy = 0;
+        if (mid < ry) dy = ry - mid;
+        else if (mid > r.height() - ry) dy = mid - (r.height() - ry);
+        int inset = 0;
+        if (dy > 0 && ry > 0) {
+            double t = 1 - (dy * dy) / (ry * ry);
+            inset = t <= 0 ? int(rx) : int(std::lround(rx - rx * std::sqrt(t)));
+        }
+        if (r.width() - 2 * inset > 0) rows.append(QRect(r.left() + inset, r.top() + row, r.width() - 2 * inset, 1));
+    }
+    QRegion out;
+    out.setRects(rows.constData(), int(rows.size()));
+    return out;
+}
+
+QString wrapToWidth(const QString& text, const QFontMetrics& fm, int width) {
+    QStringList out;
+    for (const QString& line : text.split('\n')) {
+        QString current;
+        bool first = true;
+        for (const QString& word : line.split(' ')) {
+            QString longer = first ? word : current + ' ' + word;
+            if (!first && fm.horizontalAdvance(longer) > width) {
+                out << current;
+                current = word;
+            } else {
+                current = longer;
+            }
+            first = false;
+        }
+        out << current;
+    }
+    return out.join('\n');
+}
+
+}  // namespace plat::qt
 
 namespace plat {
 
@@ -336,17 +406,10 @@ void setWindowShape(int width, int height, int corner, const int* holeTops, int 
                     int holeSize) {
     auto* w = backend().main.data();
     if (!w) return;
-    QBitmap mask(width, height);
-    mask.fill(Qt::color0);
-    QPainter p(&mask);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::color1);
-    p.drawRoundedRect(QRect(0, 0, width, height), corner / 2.0, corner / 2.0);
-    p.setBrush(Qt::color0);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    for (int i = 0; i < holeCount; ++i) p.drawEllipse(QRect(holeLeft, holeTops[i], holeSize, holeSize));
-    p.end();
-    w->setMask(mask);
+    QRegion shape = qt::roundRectRegion(QRect(0, 0, width, height), corner, corner);
+    for (int i = 0; i < holeCount; ++i)
+        shape -= qt::roundRectRegion(QRect(holeLeft, holeTops[i], holeSize, holeSize), holeSize, holeSize);
+    w->setMask(shape);
 }
 
 bool windowShapeContains(int x, int y) {
@@ -423,7 +486,11 @@ void resizeClient(int width, int height) {
 
 void startWindowDrag() {
     auto* w = backend().main.data();
-    if (w && w->windowHandle()) w->windowHandle()->startSystemMove();
+    if (!w || !w->windowHandle() || w->windowHandle()->startSystemMove()) return;
+    // Without a window manager to move it, the window follows the mouse
+    // itself until the button is released.
+    w->dragging = true;
+    w->dragOffset = w->pressedAt - w->pos();
 }
 
 void flashWindow() {
@@ -599,10 +666,7 @@ bool openNoticeWindow(const std::string& text, int opacity) {
     if (b.notice) b.notice->close();
     auto* w = new NoticeWidget(qt::toQString(text));
     w->setWindowOpacity(opacity / 255.0);
-    if (b.main) {
-        QPoint g = b.main->mapToGlobal(QPoint(0, 0));
-        w->move(g.x() + 225, g.y() + 98);
-    }
+    qt::placeOverOwner(w, dlg::Notice, w->units, b.main.data());
     w->show();
     b.notice = w;
     return true;

@@ -1,0 +1,100 @@
+// The real main window and timer window on Qt's offscreen platform, driven
+// by real mouse events: tooltips that show while another window is active,
+// the timer tooltip's line width, and the window moved by its top strip
+// when no window manager does it.
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTest>
+#include <QToolTip>
+
+#include <memory>
+
+#include "app/dispatch.h"
+#include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/window.h"
+#include "tests/harness.h"
+
+namespace {
+
+class RealWindowTest : public KlemmoraTest {
+protected:
+    void SetUp() override {
+        KlemmoraTest::SetUp();
+        makeWorkFolders();
+        startProgram();
+        plat::showMainWindow();
+    }
+    void TearDown() override {
+        QToolTip::hideText();
+        other.reset();
+        KlemmoraTest::TearDown();
+    }
+    QWidget* mainWidget() { return plat::qt::backend().main.data(); }
+    // Another program's window takes the activation.
+    void activateAnotherWindow() {
+        other = std::make_unique<QWidget>();
+        other->setGeometry(900, 700, 100, 100);
+        other->show();
+        other->activateWindow();
+        QApplication::setActiveWindow(other.get());
+        QTRY_VERIFY(other->isActiveWindow());
+    }
+    // Rests the mouse on the point and waits for a tooltip.
+    QString tipAfterHovering(QWidget* w, QPoint p) {
+        QToolTip::hideText();
+        for (int i = 0; i < 100 && QToolTip::isVisible(); ++i) QTest::qWait(10);
+        QTest::mouseMove(w, p - QPoint(3, 0));
+        QTest::mouseMove(w, p);
+        for (int i = 0; i < 300 && !QToolTip::isVisible(); ++i) QTest::qWait(10);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+    std::unique_ptr<QWidget> other;
+};
+
+}  // namespace
+
+TEST_F(RealWindowTest, WindowButtonTooltipsShowWhileAnotherWindowIsActive) {
+    activateAnotherWindow();
+    ASSERT_FALSE(mainWidget()->isActiveWindow());
+    EXPECT_EQ(tipAfterHovering(mainWidget(), QPoint(614, 14)).toStdString(), "Help");
+    EXPECT_EQ(tipAfterHovering(mainWidget(), QPoint(74, 38)).toStdString(), "Add a Pomodoro     [Ctrl+t]");
+}
+
+TEST_F(RealWindowTest, TimerWindowTooltipShowsWhileInactiveAndBreaksAt150Pixels) {
+    type("Prepare the quarterly report for the board meeting");
+    key(plat::VkF5);
+    QWidget* timer = plat::qt::backend().timerWindow.data();
+    ASSERT_TRUE(timer);
+    activateAnotherWindow();
+    ASSERT_FALSE(timer->isActiveWindow());
+    QString tip = tipAfterHovering(timer, QPoint(20, 20));
+    ASSERT_FALSE(tip.isEmpty());
+    QStringList lines = tip.split('\n');
+    QFontMetrics fm(QToolTip::font());
+    for (const QString& l : lines) EXPECT_LE(fm.horizontalAdvance(l), 150) << l.toStdString();
+    // Three counts, a blank line, and the task's start broken over lines.
+    EXPECT_EQ(lines.mid(0, 4).join('|').toStdString(), "Pomo:  0|Aband:  0|Interr:  0|");
+    ASSERT_GT(lines.size(), 5);
+    EXPECT_EQ(lines.mid(4).join(' ').toStdString(), "'Prepare the quarterly report for the..'");
+    key(plat::VkF6);
+}
+
+TEST_F(RealWindowTest, TheWindowHasNoForeignFrameAndItsTopStripMovesIt) {
+    QWidget* w = mainWidget();
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(w->frameGeometry(), w->geometry());
+    QPoint before = w->pos();
+    // Without a window manager the window follows the mouse itself.
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(300, 10));
+    QTest::mouseMove(w, QPoint(350, 40));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(350, 40));
+    EXPECT_EQ(w->pos(), before + QPoint(50, 30));
+    // A press below the strip moves nothing.
+    before = w->pos();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    QTest::mouseMove(w, QPoint(350, 240));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(350, 240));
+    EXPECT_EQ(w->pos(), before);
+}
