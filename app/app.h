@@ -5,6 +5,7 @@
 
 #include "cycle/tally.h"
 #include "cycle/timer_state.h"
+#include "cycle/tray.h"
 #include "platform/types.h"
 #include "sheet/render.h"
 #include "sheet/sheet_model.h"
@@ -51,6 +52,7 @@ struct App {
     MonthStats month;
     MonthStatsRead monthRead;
     TimerState timer;
+    TrayState tray;
     Settings settings;
     Settings settingsBackup;
     PageGraphics gfx;

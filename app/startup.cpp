@@ -126,6 +126,7 @@ bool createMainWindowSequence(App& a) {
     finishMonthStatsRead(a);
     selectLine(a, a.view.currentLine);
     logOsLines(a);
+    setUpTray(a);
     a.windowCreated = true;
     return true;
 }
@@ -166,6 +167,7 @@ void shutdownSequence(App& a) {
     }
     saveMonthStats(a);
     plat::closeNoticeWindow();
+    tearDownTray(a);
     plat::destroyMainWindow();
     plat::postQuit(0);
 }

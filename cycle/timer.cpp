@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/dispatch.h"
 #include "cycle/scores.h"
+#include "cycle/tray.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/window.h"
@@ -136,6 +137,7 @@ void startBreakIfDue(App& a) {
 void endPomodoro(App& a) {
     a.timer.inPomodoro = false;
     playAlarm(a);
+    announceRunOut(a, true);
     callUserBack(a, "* Time *");
     int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
     recordAnswer(a, answer);
@@ -153,6 +155,7 @@ void endPomodoro(App& a) {
 
 void endBreak(App& a) {
     playAlarm(a);
+    announceRunOut(a, false);
     callUserBack(a, MainTitle);
     plat::messageBox({BreakOverText, MainTitle, plat::MbIconInformation});
     closeTimerWindow(a);
@@ -254,6 +257,7 @@ void timerTick(App& a) {
 }
 
 void showTime(App& a, int minutes, int phase) {
+    refreshTray(a, minutes);
     if (minutes < 0) {
         clearTimeDisplays(a);
         return;

@@ -20,6 +20,6 @@ PROGRAM_PACKAGES=(
     fonts-liberation2 fonts-breip
 )
 # What the tests and tools need on top.
-TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev)
+TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev dbus-daemon)
 # What the screenshots need.
-SHOT_PACKAGES=(xvfb xauth imagemagick xdotool)
+SHOT_PACKAGES=(xvfb xauth imagemagick xdotool tint2 dunst)
