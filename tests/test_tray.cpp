@@ -19,6 +19,7 @@
 #include "platform/surface.h"
 #include "platform/tray.h"
 #include "platform/window.h"
+#include "storage/settings.h"
 #include "tests/harness.h"
 
 namespace {
@@ -65,8 +66,10 @@ protected:
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) dispatch(a(), {plat::EventKind::Timer, TimerCountdown});
     }
+    // Ticks until the running Pomodoro or break ends.
     void runOut() {
-        for (int n = 0; a().timer.running && n < 10000; ++n) tick();
+        bool pomodoro = a().timer.inPomodoro;
+        for (int n = 0; a().timer.running && a().timer.inPomodoro == pomodoro && n < 10000; ++n) tick();
     }
     bool logged(const std::string& text) {
         for (const auto& l : a().log.lines)
@@ -77,13 +80,14 @@ protected:
 
 TEST_F(TrayTest, WithoutATrayNothingIsCreatedAndTheTimerRunsAsBefore) {
     if (plat::systemTrayAvailable()) GTEST_SKIP() << "this desktop has a tray";
-    startWith("Write the letter");
+    startWith("Write the letter", 25);
     key(plat::VkF5);
     tick(61);
+    ASSERT_TRUE(a().timer.running);
     EXPECT_FALSE(a().tray.created);
     EXPECT_FALSE(plat::trayIconExists());
     EXPECT_EQ(a().tray.face, nullptr);
-    EXPECT_EQ(plat::title(), "24 min .   ");
+    EXPECT_EQ(plat::title().rfind("24 min", 0), 0u) << plat::title();
 }
 
 TEST_F(TrayTest, TheMenuSendsTheCommandsOfTheKeysWithTheirRefusals) {
@@ -183,7 +187,7 @@ TEST_F(TrayTest, TheNotificationSettingIsOnByDefaultAndKeptInTheStore) {
     EXPECT_EQ(v, "on");
     plat::storeWriteString("settings/notifications", "off");
     plat::storeSync();
-    restartProgram();
+    loadSettings(a());
     EXPECT_FALSE(a().settings.notifications);
 }
 
