@@ -12,4 +12,5 @@ App::~App() {
     plat::cancelPrefetch();
     joinVersionCheck(*this);
     destroyPageGraphics(*this);
+    tearDownTray(*this);
 }

@@ -6,6 +6,7 @@
 
 #include "cycle/tally.h"
 #include "cycle/timer_state.h"
+#include "cycle/tray.h"
 #include "platform/types.h"
 #include "sheet/render.h"
 #include "sheet/sheet_model.h"
@@ -57,6 +58,7 @@ struct App {
     // Data files that were there but could not be read: never written this run.
     std::vector<std::string> unreadableFiles;
     TimerState timer;
+    TrayState tray;
     Settings settings;
     Settings settingsBackup;
     PageGraphics gfx;

@@ -128,6 +128,7 @@ bool createMainWindowSequence(App& a) {
     finishMonthStatsRead(a);
     selectLine(a, a.view.currentLine);
     logOsLines(a);
+    setUpTray(a);
     a.windowCreated = true;
     return true;
 }
@@ -168,6 +169,7 @@ void shutdownSequence(App& a) {
     }
     saveMonthStats(a);
     plat::closeNoticeWindow();
+    tearDownTray(a);
     plat::destroyMainWindow();
     plat::postQuit(0);
 }

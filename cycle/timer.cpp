@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "app/dispatch.h"
 #include "cycle/scores.h"
+#include "cycle/tray.h"
 #include "platform/clock.h"
 #include "platform/modal.h"
 #include "platform/services.h"
@@ -169,6 +170,7 @@ void startBreakIfDue(App& a) {
 void endPomodoro(App& a) {
     a.timer.inPomodoro = false;
     playAlarm(a);
+    announceRunOut(a, true);
     callUserBack(a, "* Time *");
     int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
     recordAnswer(a, answer);
@@ -186,6 +188,7 @@ void endPomodoro(App& a) {
 
 void endBreak(App& a) {
     playAlarm(a);
+    announceRunOut(a, false);
     callUserBack(a, MainTitle);
     plat::messageBox({BreakOverText, MainTitle, plat::MbIconInformation});
     closeTimerWindow(a);
@@ -286,6 +289,7 @@ void timerTick(App& a) {
 }
 
 void showTime(App& a, int minutes, int phase) {
+    refreshTray(a, minutes);
     if (minutes < 0) {
         clearTimeDisplays(a);
         return;

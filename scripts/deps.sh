@@ -23,10 +23,12 @@ PROGRAM_PACKAGES=(
     "${FONT_PACKAGES[@]}"
 )
 # What the tests and tools need on top (the validators check the desktop
-# entry and the AppStream metadata).
-TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream)
+# entry and the AppStream metadata; a session bus carries the notification
+# tests).
+TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon)
 # What building the Debian package needs on top (dpkg-shlibdeps, and file,
 # with which CPack finds the binaries).
 PACKAGE_PACKAGES=(dpkg-dev file)
-# What the screenshots need.
-SHOT_PACKAGES=(xvfb xauth imagemagick xdotool openbox)
+# What the screenshots need (a window manager, a tray host and a
+# notification daemon to look at the program as on a desktop).
+SHOT_PACKAGES=(xvfb xauth imagemagick xdotool openbox tint2 dunst)

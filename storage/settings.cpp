@@ -45,6 +45,7 @@ void writeAll(const Settings& s) {
     plat::storeWriteNumber(key("tmrwndy"), s.tmrwndy);
     plat::storeWriteString(key("skin"), s.skin);
     plat::storeWriteString(key("font"), s.font);
+    plat::storeWriteString(key("notifications"), s.notifications ? "on" : "off");
 }
 
 std::string lower(std::string s) {
@@ -145,6 +146,7 @@ void loadSettings(App& a) {
     s.playticking = readSwitch("playticking", false);
     s.skin = readText("skin", Defaults.skin);
     s.font = readText("font", Defaults.font);
+    s.notifications = readSwitch("notifications", Defaults.notifications);
     plat::storeSync();
 }
 

@@ -14,6 +14,7 @@ struct Settings {
     std::uint32_t tmrwndy = 0;
     std::string skin = "classic";
     std::string font = "Bradley Hand ITC";
+    bool notifications = true;  // a desktop notification when a run is over
 };
 
 constexpr int SettingTextMax = 31;  // characters kept of a skin or font name

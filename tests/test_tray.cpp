@@ -1,0 +1,244 @@
+// The tray icon's decisions and menu, and the desktop notification at the end
+// of a run, sent over a real session bus to a small notification server.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+#include "app/dispatch.h"
+#include "cycle/timer.h"
+#include "cycle/tray.h"
+#include "platform/store.h"
+#include "platform/surface.h"
+#include "platform/tray.h"
+#include "platform/window.h"
+#include "storage/settings.h"
+#include "tests/harness.h"
+
+namespace {
+
+struct Received {
+    QString summary, body;
+};
+
+// Answers Notify as a desktop's notification daemon does and keeps what came.
+class FakeNotificationServer : public QDBusVirtualObject {
+public:
+    std::vector<Received> received;
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+        if (m.member() != QLatin1String("Notify") || m.arguments().size() != 8) return false;
+        received.push_back({m.arguments()[3].toString(), m.arguments()[4].toString()});
+        c.send(m.createReply(QVariant::fromValue(static_cast<unsigned>(received.size()))));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+// Runs the event loop until the condition holds or a generous limit passes.
+template <class F>
+bool waitFor(F done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+}  // namespace
+
+class TrayTest : public KlemmoraTest {
+protected:
+    void startWith(const std::string& task, int minutes = 1) {
+        makeWorkFolders();
+        startProgram();
+        a().settings.pomtimerminutes = minutes;
+        a().settings.breaktimerminutes = 0;
+        type(task);
+    }
+    void tick(int n = 1) {
+        for (int i = 0; i < n; ++i) dispatch(a(), {plat::EventKind::Timer, TimerCountdown});
+    }
+    // Ticks until the running Pomodoro or break ends.
+    void runOut() {
+        bool pomodoro = a().timer.inPomodoro;
+        for (int n = 0; a().timer.running && a().timer.inPomodoro == pomodoro && n < 10000; ++n) tick();
+    }
+    bool logged(const std::string& text) {
+        for (const auto& l : a().log.lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(TrayTest, WithoutATrayNothingIsCreatedAndTheTimerRunsAsBefore) {
+    if (plat::systemTrayAvailable()) GTEST_SKIP() << "this desktop has a tray";
+    startWith("Write the letter", 25);
+    key(plat::VkF5);
+    tick(61);
+    ASSERT_TRUE(a().timer.running);
+    EXPECT_FALSE(a().tray.created);
+    EXPECT_FALSE(plat::trayIconExists());
+    EXPECT_EQ(a().tray.face, nullptr);
+    EXPECT_EQ(plat::title().rfind("24 min", 0), 0u) << plat::title();
+}
+
+TEST_F(TrayTest, TheMenuSendsTheCommandsOfTheKeysWithTheirRefusals) {
+    using K = plat::EventKind;
+    struct Case {
+        bool running;
+        std::vector<std::string> texts;
+        std::vector<bool> enabled;
+    } cases[] = {{false, {"Start Timer", "Stop Timer", "Show Klemmora", "Exit"}, {true, false, true, true}},
+                 {true, {"Start Timer", "Stop Timer", "Show Klemmora", "Exit"}, {true, true, true, true}}};
+    for (const auto& c : cases) {
+        auto items = trayMenu(c.running);
+        ASSERT_EQ(items.size(), 4u);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].text, c.texts[i]);
+            EXPECT_EQ(items[i].enabled, c.enabled[i]) << items[i].text;
+        }
+    }
+    auto items = trayMenu(true);
+    EXPECT_TRUE(items[0].event.kind == K::Command && items[0].event.a == CmdStartTimer);
+    EXPECT_TRUE(items[1].event.kind == K::Command && items[1].event.a == CmdStopTimer);
+    EXPECT_TRUE(items[2].event.kind == K::User && items[2].event.a == MsgForeground);
+    EXPECT_TRUE(items[3].event.kind == K::Command && items[3].event.a == CmdExit);
+
+    startWith("");
+    // Start on an empty task: the refusal of F5.
+    dispatch(a(), items[0].event);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Timer can not be started on tasks with no description.\nOperation aborted.");
+    type("Plan the week");
+    dispatch(a(), items[0].event);
+    ASSERT_TRUE(a().timer.running);
+    // Exit while the Pomodoro runs is refused, the countdown goes on.
+    dispatch(a(), items[3].event);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "A Pomodoro is still active.\nStop it before exiting.");
+    EXPECT_TRUE(a().timer.running);
+    EXPECT_FALSE(a().destroyed);
+    // Show Klemmora restores the minimised window.
+    plat::minimizeWindow();
+    dispatch(a(), items[2].event);
+    EXPECT_FALSE(plat::isMinimized());
+    dispatch(a(), items[1].event);
+    EXPECT_FALSE(a().timer.running);
+    EXPECT_EQ(a().tally.abandonedCount, 1);
+}
+
+TEST_F(TrayTest, TheIconShowsTheTimerWindowsDigitsAndIsRedrawnOncePerMinute) {
+    startWith("Read the report", 12);
+    // A tray icon made by hand: the offscreen desktop has none to offer.
+    a().tray.created = plat::createTrayIcon({plat::EventKind::User, MsgForeground}, "Klemmora");
+    ASSERT_TRUE(a().tray.created);
+    refreshTray(a(), -1);
+    EXPECT_EQ(a().tray.shownMinutes, -1);
+    key(plat::VkF5);
+    EXPECT_EQ(a().tray.shownMinutes, 12);
+    EXPECT_EQ(a().tray.menuForRunning, 1);
+    ASSERT_NE(a().tray.face, nullptr);
+    auto expectCells = [&](int tensCell, int onesCell) {
+        for (int y = 0; y < 56; y += 5)
+            for (int x = 0; x < 28; x += 3) {
+                ASSERT_EQ(plat::pixelAt(a().tray.face, x, y), plat::pixelAt(a().gfx.digitStrip, 28 * tensCell + x, y));
+                ASSERT_EQ(plat::pixelAt(a().tray.face, 28 + x, y),
+                          plat::pixelAt(a().gfx.digitStrip, 28 * onesCell + x, y));
+            }
+    };
+    expectCells(1, 2);
+    // Ticks within the minute leave the picture alone: a pixel scribbled on
+    // it stays until the minute changes.
+    std::uint32_t before = plat::pixelAt(a().tray.face, 0, 0);
+    int other = 0;
+    while (other < 336 && plat::pixelAt(a().gfx.digitStrip, other, 28) == before) ++other;
+    ASSERT_LT(other, 336);
+    plat::blit(a().tray.face, 0, 0, 1, 1, a().gfx.digitStrip, other, 28, plat::Rop::Copy);
+    std::uint32_t scribbled = plat::pixelAt(a().tray.face, 0, 0);
+    ASSERT_NE(scribbled, before);
+    tick(59);
+    EXPECT_EQ(plat::pixelAt(a().tray.face, 0, 0), scribbled);
+    tick(1);
+    EXPECT_EQ(a().tray.shownMinutes, 11);
+    expectCells(1, 1);
+    tick(60 * 2);
+    expectCells(10, 9);  // a zero tens digit is the blank cell
+    EXPECT_EQ(trayToolTip(a(), 9), "Klemmora: 9 min");
+    answers.push_back(plat::IdYes);
+    runOut();
+    EXPECT_EQ(a().tray.shownMinutes, -1);
+    EXPECT_EQ(a().tray.menuForRunning, 0);
+    EXPECT_EQ(trayToolTip(a(), -1), "Klemmora");
+}
+
+TEST_F(TrayTest, TheNotificationSettingIsOnByDefaultAndKeptInTheStore) {
+    startWith("x");
+    EXPECT_TRUE(a().settings.notifications);
+    std::string v;
+    ASSERT_EQ(plat::storeReadString("settings/notifications", v), plat::StoreStatus::Ok);
+    EXPECT_EQ(v, "on");
+    plat::storeWriteString("settings/notifications", "off");
+    plat::storeSync();
+    loadSettings(a());
+    EXPECT_FALSE(a().settings.notifications);
+}
+
+// A real session bus of its own; the program reaches it through the usual
+// environment variable.
+TEST_F(TrayTest, TheEndOfARunIsAnnouncedOnTheSessionBusUnlessSwitchedOff) {
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(waitFor([&] { return bus.canReadLine(); }));
+    QByteArray address = bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+    startWith("Caf\xe9 menu for Friday");
+    {
+        // Before the server is there: one log line, nothing else.
+        key(plat::VkF5);
+        answers.push_back(plat::IdYes);
+        runOut();
+        EXPECT_TRUE(waitFor([&] { return logged("Desktop notification not shown"); }));
+    }
+    QDBusConnection serverBus = QDBusConnection::connectToBus(QString::fromLatin1(address), "notifications");
+    ASSERT_TRUE(serverBus.isConnected());
+    FakeNotificationServer server;
+    ASSERT_TRUE(serverBus.registerVirtualObject("/org/freedesktop/Notifications", &server));
+    ASSERT_TRUE(serverBus.registerService("org.freedesktop.Notifications"));
+
+    a().settings.breaktimerminutes = 1;
+    key(plat::VkF5);
+    answers.push_back(plat::IdYes);
+    runOut();
+    ASSERT_TRUE(waitFor([&] { return server.received.size() == 1; }));
+    EXPECT_EQ(server.received[0].summary, "Pomodoro over");
+    EXPECT_TRUE(server.received[0].body.contains(QString::fromUtf8("Caf\u00e9 menu for Friday")))
+        << server.received[0].body.toStdString();
+    // The break follows and is announced as well.
+    ASSERT_TRUE(a().timer.running);
+    runOut();
+    ASSERT_TRUE(waitFor([&] { return server.received.size() == 2; }));
+    EXPECT_EQ(server.received[1].summary, "Break over");
+
+    a().settings.breaktimerminutes = 0;
+    a().settings.notifications = false;
+    key(plat::VkF5);
+    answers.push_back(plat::IdYes);
+    runOut();
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(server.received.size(), 2u);
+
+    serverBus.unregisterObject("/org/freedesktop/Notifications");
+    QDBusConnection::disconnectFromBus("notifications");
+    bus.terminate();
+    bus.waitForFinished(5000);
+}
