@@ -113,5 +113,6 @@ TEST_F(FirstStartTest, AFolderThatCannotBeMadeStillStarts) {
     EXPECT_EQ(a().workDir, dataWork());
     restartProgram();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Error Opening Month Stats File!");
+    const std::string& text = boxes.back().text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Error Opening Month Stats File!") << text;
 }

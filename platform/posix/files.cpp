@@ -178,6 +178,10 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// No file can be at the path: nothing by that name, or a part of the path
+// that is a file and not a folder. Nothing of the user's is there to lose.
+static bool nothingThere(int error) { return error == ENOENT || error == ENOTDIR; }
+
 ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out) {
     out.clear();
     // Only "nothing there" counts as missing; every other failure is kept
@@ -185,7 +189,7 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::v
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {
         lastErr = errno;
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+        return nothingThere(errno) ? ReadResult::Missing : ReadResult::Unreadable;
     }
     if (!S_ISREG(st.st_mode)) {
         lastErr = kindError(st.st_mode);
@@ -195,7 +199,7 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::v
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         lastErr = errno;
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
+        return nothingThere(errno) ? ReadResult::Missing : ReadResult::Unreadable;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         lastErr = S_ISREG(st.st_mode) ? errno : kindError(st.st_mode);
