@@ -1,18 +1,17 @@
 #include <QApplication>
-#include <QFontMetrics>
-#include <QRegion>
-
-#include <cmath>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 
 #include "platform/qt/dialog_layout_qt.h"
 #include "platform/qt/qt_state.h"
