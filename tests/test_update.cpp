@@ -30,20 +30,29 @@ std::string httpReply(const std::string& status, const std::string& body) {
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
+// A listening socket on 127.0.0.1 with a port of its own; -1 on failure.
+int listenOnLoopback(int& port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd, 8) != 0) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 // A tiny HTTP server on 127.0.0.1 with a port of its own: it answers every
 // request with one canned reply, or, when silent, accepts and never answers.
 class LoopbackServer {
 public:
     LoopbackServer(std::string reply, bool silent) : reply_(std::move(reply)), silent_(silent) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd_, 8) != 0) return;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        fd_ = listenOnLoopback(port_);
+        if (fd_ >= 0) thread_ = std::thread([this] { serve(); });
     }
     ~LoopbackServer() {
         stop_ = true;
@@ -114,15 +123,8 @@ private:
 class EndlessServer {
 public:
     explicit EndlessServer(std::string start) : start_(std::move(start)) {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || listen(fd_, 8) != 0) return;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        fd_ = listenOnLoopback(port_);
+        if (fd_ >= 0) thread_ = std::thread([this] { serve(); });
     }
     ~EndlessServer() {
         stop_ = true;
