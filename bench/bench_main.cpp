@@ -32,6 +32,7 @@
 #include "storage/daily_task.h"
 #include "storage/inventory_file.h"
 #include "storage/month_stats.h"
+#include "tests/world/world.h"
 
 namespace fs = std::filesystem;
 
@@ -113,9 +114,7 @@ void startupFigures(const std::string& dir, int runs) {
 
 void typingFigures() {
     App a;
-    startupLoad(a);
-    createMainWindowSequence(a);
-    dispatch(a, {plat::EventKind::SetFocus});
+    world::startProgram(a);
     for (int i = 0; i < 40; ++i) sendChar(a, static_cast<unsigned char>('a' + i % 26));
     std::vector<double> us;
     std::uint64_t pixels = 0;
@@ -157,9 +156,7 @@ std::string pasteText(const char* kind, std::size_t n) {
 // command, against the character path that typed every byte before.
 void pasteFigures() {
     App a;
-    startupLoad(a);
-    createMainWindowSequence(a);
-    dispatch(a, {plat::EventKind::SetFocus});
+    world::startProgram(a);
     auto freshSheet = [&a] {
         a.sheetModified = false;
         sendCommand(a, CmdNewList);
@@ -200,10 +197,8 @@ void pasteFigures() {
 // repaint of what it invalidated.
 void tickFigures() {
     App a;
-    startupLoad(a);
-    createMainWindowSequence(a);
+    world::startProgram(a);
     plat::showMainWindow();
-    dispatch(a, {plat::EventKind::SetFocus});
     for (char c : std::string("Tick tock")) sendChar(a, static_cast<unsigned char>(c));
     // Ticks come from this loop only, each one second later on the clock the
     // countdown reads.
@@ -316,27 +311,28 @@ void pomodoroFigures(const std::string& dir, const std::string& root, int minute
 
 int main(int argc, char** argv) {
     std::string dir = fs::canonical("/proc/self/exe").parent_path().string();
-    std::string root = fs::temp_directory_path() / ("klemmora-bench-" + std::to_string(getpid()));
-    fs::create_directories(root + "/work/dailytask");
-    fs::create_directories(root + "/work/stats");
+    world::Site site = world::makeSite("bench");
+    if (site.root.empty()) return 1;
+    const std::string& root = site.root;
+    world::makeWorkFolders(site);
+    // The programs started below read the same settings file.
     fs::create_directories(root + "/config/Klemmora");
     std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", site.config.c_str(), 1);
     setenv("HOME", root.c_str(), 1);
     int runs = argc > 1 ? std::atoi(argv[1]) : 10;
     startupFigures(dir, runs);
 
     std::string mode = argc > 2 ? argv[2] : "";
     bool quick = mode == "quick";
-    plat::initBackend(argc, argv);
-    plat::storeUseFolder(root + "/config");
-    plat::setCurrentDir(root + "/work");
+    world::startBackend(false, argc, argv);
+    plat::setCurrentDir(site.work);
     typingFigures();
     pasteFigures();
     tickFigures();
     storageFigures(root);
     startupWithMonthFigures(dir, root, runs);
     if (!quick) pomodoroFigures(dir, root, mode == "long" ? 25 : 2);
-    fs::remove_all(root);
+    world::removeSite(site);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "platform/events.h"
 #include "platform/window.h"
+#include "tests/world/world.h"
 
 namespace {
 double monotonicMs() {
@@ -17,7 +18,9 @@ double monotonicMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!plat::initBackend(argc, argv)) return 1;
+    if (!world::startBackend(false, argc, argv)) return 1;
+    // The program's own start, as app/main makes it, without the focus a
+    // test gives the window.
     App a;
     startupLoad(a);
     if (!createMainWindowSequence(a)) return 1;

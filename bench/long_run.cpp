@@ -56,6 +56,7 @@
 #include "storage/month_stats.h"
 #include "storage/scramble.h"
 #include "storage/task_file_format.h"
+#include "tests/world/world.h"
 #include "update/version_check.h"
 
 namespace fs = std::filesystem;
@@ -117,7 +118,7 @@ struct MemorySample {
 };
 
 struct Run {
-    std::string root, work, config;
+    world::Site site;
     std::unique_ptr<App> app;
     plat::ScriptedUser user;
     int answer = plat::IdYes;  // the answer to the next "Pomodoro done?"
@@ -227,20 +228,15 @@ void runEventLoop(Run& r) {
 void startProgram(Run& r) {
     plat::setClockOverride(r.clock);
     r.app = std::make_unique<App>();
-    startupLoad(app(r));
-    if (!createMainWindowSequence(app(r))) {
+    if (!world::startProgram(app(r))) {
         std::printf("the main window could not be created\n");
         std::exit(2);
     }
-    dispatch(app(r), {plat::EventKind::SetFocus});
 }
 
 void stopProgram(Run& r) {
     shutdownSequence(app(r));
-    for (int id : {TimerCountdown, TimerUpdateCheck, TimerNotice}) plat::killTimer(id);
-    r.app.reset();
-    plat::destroyMainWindow();
-    plat::processEvents();
+    world::endProgram(r.app);
     // The program's window is destroyed at exit, so Qt defers its deletion
     // to the next turn of an event loop; a real run ends there, this one
     // goes on without a loop and must ask for it.
@@ -261,7 +257,7 @@ int countOf(const Model& m, const char* kinds) {
 std::string rowText(const char* row) { return std::string(row, strnlen(row, LineBytes)); }
 
 std::string todayPath(Run& r) {
-    return dailyTaskPath(r.work, r.clock.year, r.clock.month,
+    return dailyTaskPath(r.site.work, r.clock.year, r.clock.month,
                          dailyTaskFileName(r.clock.year, r.clock.month, r.clock.day));
 }
 
@@ -323,7 +319,7 @@ void checkFiles(Run& r) {
         check(r, bytesOf(img.tally, sizeof img.tally) == r.saved.tally, "the daily-task file's tally");
     }
     if (!r.saved.inventory) return;
-    there = plat::readFile(r.work + "/InvList.txt", TextBlockBytes + 1, bytes);
+    there = plat::readFile(r.site.work + "/InvList.txt", TextBlockBytes + 1, bytes);
     if (check(r, there && bytes.size() == TextBlockBytes, "the inventory file is missing or cut")) {
         char rows[LineCount][LineBytes] = {};
         decodeTextBlock(bytes.data(), bytes.size(), rows);
@@ -604,34 +600,22 @@ void runCycle(Run& r) {
 // ---- set-up ---------------------------------------------------------------
 
 void writeSettings(Run& r) {
-    fs::create_directories(r.work + "/dailytask");
-    fs::create_directories(r.work + "/stats");
-    fs::create_directories(r.config + "/Klemmora");
-    std::ofstream conf(r.config + "/Klemmora/klemmora.conf");
+    fs::create_directories(r.site.work + "/dailytask");
+    fs::create_directories(r.site.work + "/stats");
+    fs::create_directories(r.site.config + "/Klemmora");
+    std::ofstream conf(r.site.config + "/Klemmora/klemmora.conf");
     // The version check goes to a closed port on this machine: it runs
     // (thread, notice, log lines) without reaching the network.
-    conf << "[General]\nwkdir=" << r.work << "\nwebsite=http://127.0.0.1:1\n"
+    conf << "[General]\nwkdir=" << r.site.work << "\nwebsite=http://127.0.0.1:1\n"
          << "[settings]\npomtimerminutes=1\nbreaktimerminutes=1\nplayalarm=off\nplayticking=off\n";
 }
 
 void setUp(Run& r, char** argv) {
-    r.root = fs::temp_directory_path() / ("klemmora-long-run-" + std::to_string(getpid()));
-    r.work = r.root + "/work";
-    r.config = r.root + "/config";
+    world::startBackend(true, 1, argv);
+    r.site = world::makeSite("long-run");
     writeSettings(r);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("XDG_DATA_HOME", (r.root + "/data").c_str(), 1);
-    plat::initBackend(1, argv);
-    plat::storeUseFolder(r.config);
+    world::installQuietUser(r.user, plat::IdOk);
     r.user.messageBox = [&r](const plat::MessageBoxSpec& s) { return scriptedBox(r, s); };
-    r.user.menu = [](const plat::Menu&, plat::Point) { return 0; };
-    r.user.dialog = [](plat::Dialog& d) {
-        d.press(plat::IdCancel);
-        return d.result;
-    };
-    r.user.openFile = [](const plat::OpenFileSpec&, std::string&, std::string&) { return false; };
-    plat::setScriptedUser(&r.user);
-    plat::setUrlSink([](const std::string&) {});
     plat::setMonotonicOverride(plat::monotonicMs());
 }
 
@@ -679,7 +663,7 @@ int main(int argc, char** argv) {
     checkAll(r);
     stopProgram(r);
     plat::setScriptedUser(nullptr);
-    fs::remove_all(r.root);
+    world::removeSite(r.site);
 
     // Warm-up is the first tenth of the run (at least 5 cycles). The figure
     // after it is the lowest measurement of the next tenth, the end figure

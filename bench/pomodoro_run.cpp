@@ -8,10 +8,10 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
-#include "app/startup.h"
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/window.h"
+#include "tests/world/world.h"
 
 namespace {
 
@@ -32,9 +32,10 @@ constexpr int MinuteMark = 7001;  // a timer of this program only
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::initBackend(argc, argv);
+    if (!world::startBackend(false, argc, argv)) return 1;
     double startWall = 0, startCpu = 0;
     plat::ScriptedUser user;
+    world::installQuietUser(user, plat::IdNo);
     user.messageBox = [&](const plat::MessageBoxSpec& s) {
         if (s.caption == "Time-out elapsed") {
             std::printf("END %.3f\n", monotonicS() - startWall);
@@ -43,10 +44,8 @@ int main(int argc, char** argv) {
         }
         return int(plat::IdNo);
     };
-    plat::setScriptedUser(&user);
     App a;
-    startupLoad(a);
-    if (!createMainWindowSequence(a)) return 1;
+    if (!world::startProgram(a)) return 1;
     plat::setDispatcher([&](const plat::Event& e) {
         if (e.kind == plat::EventKind::Timer && e.a == MinuteMark) {
             plat::killTimer(MinuteMark);
@@ -57,7 +56,6 @@ int main(int argc, char** argv) {
         return dispatch(a, e);
     });
     plat::showMainWindow();
-    dispatch(a, {plat::EventKind::SetFocus});
     for (char c : std::string("Write the yearly summary")) sendChar(a, static_cast<unsigned char>(c));
     // Let the window settle before measuring.
     double settle = monotonicS();

@@ -56,11 +56,6 @@ void editLine(App& a, int r) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzWorld();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzWorld& w = fuzzWorld();
     App& a = *w.app;

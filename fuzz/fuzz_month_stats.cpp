@@ -7,11 +7,6 @@
 #include "storage/month_stats.h"
 #include "storage/scramble.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzWorld();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzWorld& w = fuzzWorld();
     App& a = *w.app;

@@ -121,11 +121,6 @@ void checkSameAsTyping(App& a, SheetLines& s, const SheetLines& before, const Vi
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzzWorld();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     FuzzWorld& w = fuzzWorld();

@@ -1,20 +1,14 @@
 #include "fuzz/fuzz_world.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
-#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/services.h"
-#include "platform/store.h"
-#include "platform/window.h"
+#include "tests/world/world.h"
 
 namespace fs = std::filesystem;
 
@@ -30,13 +24,6 @@ void removeRoot() {
     fs::remove_all(theWorld->root, ec);
 }
 
-std::string makeRoot() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/klemmora-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl.data())) fuzzFailure("cannot make the temporary folder", __FILE__, __LINE__);
-    return tmpl;
-}
-
 int answerBox(FuzzWorld& w, const plat::MessageBoxSpec& s) {
     ++w.boxesShown;
     if ((s.flags & plat::MbButtonsMask) == plat::MbOk) return plat::IdOk;
@@ -46,45 +33,33 @@ int answerBox(FuzzWorld& w, const plat::MessageBoxSpec& s) {
 }
 
 void scriptUser(FuzzWorld& w) {
+    world::installQuietUser(w.user, plat::IdNo);
     w.user.messageBox = [&w](const plat::MessageBoxSpec& s) { return answerBox(w, s); };
     w.user.menu = [&w](const plat::Menu&, plat::Point) { return std::exchange(w.menuChoice, 0); };
-    w.user.dialog = [](plat::Dialog& d) {
-        d.press(plat::IdCancel);
-        return d.result;
-    };
     w.user.openFile = [&w](const plat::OpenFileSpec&, std::string& path, std::string& title) {
         if (w.fileToOpen.empty()) return false;
         path = w.fileToOpen;
         title = fs::path(path).filename().string();
         return true;
     };
-    plat::setScriptedUser(&w.user);
-    plat::setUrlSink([](const std::string&) {});
 }
 
 FuzzWorld* startWorld() {
-    // The platform must be chosen before the first Qt object exists.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    plat::initBackend(0, nullptr);
+    world::startBackend(true);
     auto* w = new FuzzWorld;
     fs::path caller = fs::current_path();
-    w->root = makeRoot();
-    w->work = w->root + "/work";
-    w->config = w->root + "/config";
+    world::Site site = world::makeSite("fuzz");
+    if (site.root.empty()) fuzzFailure("cannot make the temporary folder", __FILE__, __LINE__);
+    w->root = site.root;
+    w->work = site.work;
+    w->config = site.config;
+    world::makeWorkFolders(site);
     fs::create_directories(w->work + "/dailytask/2026/12");
-    fs::create_directories(w->work + "/stats");
-    fs::create_directories(w->config);
-    setenv("XDG_DATA_HOME", (w->root + "/data").c_str(), 1);
-    plat::storeUseFolder(w->config);
-    plat::setCurrentDir(w->work);
     plat::setClockOverride(plat::LocalTime{2026, 12, 13, 10, 0, 0});
     scriptUser(*w);
-    plat::storeWriteString("wkdir", w->work);
-    plat::storeSync();
+    world::nameWorkDir(site);
     w->app = std::make_unique<App>();
-    startupLoad(*w->app);
-    if (!createMainWindowSequence(*w->app)) fuzzFailure("the main window could not be made", __FILE__, __LINE__);
-    dispatch(*w->app, {plat::EventKind::SetFocus});
+    if (!world::startProgram(*w->app)) fuzzFailure("the main window could not be made", __FILE__, __LINE__);
     // The program keeps absolute paths; libFuzzer's relative corpus and
     // artifact paths need the caller's folder back.
     plat::setCurrentDir(caller.string());
@@ -92,6 +67,13 @@ FuzzWorld* startWorld() {
 }
 
 }  // namespace
+
+// Every target that uses the world starts it before the first input, so
+// that the start-up is not charged to an input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzWorld();
+    return 0;
+}
 
 FuzzWorld& fuzzWorld() {
     if (!theWorld) {

@@ -29,6 +29,7 @@ struct FuzzWorld {
 // settings store, a fixed clock (13 December 2026, 10:00) and a scripted
 // user, made on the first call. libFuzzer gives its entry point no place to
 // keep state, and a fresh window per input would cost more than the input.
+// The world's own LLVMFuzzerInitialize makes it before the first input.
 FuzzWorld& fuzzWorld();
 
 // The fuzz input as a file; a failed write stops the run, since a target

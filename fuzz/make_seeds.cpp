@@ -12,18 +12,12 @@
 #include "app/app.h"
 #include "storage/scramble.h"
 #include "storage/task_file_format.h"
+#include "tests/storage_fixtures.h"
 #include "update/version_check.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string scrambled(const std::string& plain) {
-    std::string out(plain.size(), '\0');
-    scrambleBlock(reinterpret_cast<const std::uint8_t*>(plain.data()), reinterpret_cast<std::uint8_t*>(out.data()),
-                  static_cast<std::uint32_t>(plain.size()));
-    return out;
-}
 
 void put(const fs::path& dir, const std::string& name, const std::string& bytes) {
     fs::create_directories(dir);
@@ -33,13 +27,9 @@ void put(const fs::path& dir, const std::string& name, const std::string& bytes)
 // A daily-task file of `rows` rows: scrambled text, marks, then the tally.
 std::string taskFile(int rows, const std::vector<std::string>& text, const std::vector<std::string>& marks,
                      const std::string& tally) {
-    std::string plain(static_cast<std::size_t>(rows) * LineBytes, '\0');
-    for (std::size_t r = 0; r < text.size(); ++r) plain.replace(r * LineBytes, text[r].size(), text[r]);
-    std::string cells(static_cast<std::size_t>(rows) * CellCount, '\0');
-    for (std::size_t r = 0; r < marks.size(); ++r) cells.replace(r * CellCount, marks[r].size(), marks[r]);
-    std::string t = tally;
-    t.resize(sizeof(DayTally), '\0');
-    return scrambled(plain) + cells + t;
+    TaskFixture file{.rows = rows, .text = text, .marks = marks, .tally = tally};
+    file.tally.resize(sizeof(DayTally), '\0');
+    return file.bytes();
 }
 
 void dailyTaskSeeds(const fs::path& dir) {
@@ -67,7 +57,7 @@ void inventorySeeds(const fs::path& dir) {
     const char* items[] = {"Read mail", "Plan the week", "Fix the bike chain",
                            "A line of exactly sixty characters, no zero byte at its end."};
     for (std::size_t r = 0; r < 4; ++r) plain.replace(r * LineBytes, std::strlen(items[r]), items[r]);
-    std::string file = scrambled(plain);
+    std::string file = scrambledText(plain);
     put(dir, "full", file);
     put(dir, "short", file.substr(0, 100));
     put(dir, "long", file + "trailing bytes beyond the block");
@@ -85,11 +75,11 @@ void monthSeeds(const fs::path& dir) {
         m.day[d].doneCount = 3;
     }
     std::string plain(reinterpret_cast<const char*>(&m), sizeof m);
-    put(dir, "month", scrambled(plain));
-    put(dir, "month-short", scrambled(plain).substr(0, 40));
+    put(dir, "month", scrambledText(plain));
+    put(dir, "month-short", scrambledText(plain).substr(0, 40));
     MonthStats big{};
     for (auto& d : big.day) d = DayTally{1, 255, 255, 255, 255, 255, {}};
-    put(dir, "month-full-counters", scrambled(std::string(reinterpret_cast<const char*>(&big), sizeof big)));
+    put(dir, "month-full-counters", scrambledText(std::string(reinterpret_cast<const char*>(&big), sizeof big)));
 }
 
 void versionSeeds(const fs::path& dir, const fs::path& site) {

@@ -1,13 +1,7 @@
 #include "tests/harness.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/dispatch.h"
 #include "app/startup.h"
@@ -19,6 +13,7 @@
 #include "platform/session.h"
 #include "platform/store.h"
 #include "platform/window.h"
+#include "tests/world/world.h"
 
 namespace fs = std::filesystem;
 
@@ -27,31 +22,13 @@ namespace {
 constexpr long long MonotonicStartMs = 86'400'000;
 }  // namespace
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 void KlemmoraTest::SetUp() {
-    static bool backend = plat::initBackend(0, nullptr);
-    (void)backend;
-    char tmpl[] = "/tmp/klemmora-test-XXXXXX";
-    root = mkdtemp(tmpl);
-    work = root + "/work";
-    config = root + "/config";
-    fs::create_directories(work);
-    fs::create_directories(config);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    plat::storeUseFolder(config);
-    plat::setCurrentDir(work);
+    world::startBackend(true);
+    site = world::makeSite("test");
+    ASSERT_FALSE(site.root.empty()) << "no temporary folder";
+    root = site.root;
+    work = site.work;
+    config = site.config;
     setClock(2026, 12, 13, 10, 0);
     plat::setMonotonicOverride(MonotonicStartMs);
 
@@ -92,21 +69,9 @@ void KlemmoraTest::SetUp() {
 }
 
 void KlemmoraTest::TearDown() {
-    for (int id : {400, 401, 402}) plat::killTimer(id);
-    app.reset();
-    plat::closeTimerWindow(nullptr);
-    plat::closeNoticeWindow();
-    plat::destroyMainWindow();
-    plat::processEvents();
-    plat::setScriptedUser(nullptr);
-    plat::setUnattended(false);
-    plat::setUrlSink(nullptr);
-    plat::setClockOverride(std::nullopt);
-    plat::setMonotonicOverride(std::nullopt);
-    plat::setCurrentDir("/tmp");
-    std::error_code ec;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root, ec);
+    world::endProgram(app);
+    world::resetPlatform();
+    world::removeSite(site);
 }
 
 void KlemmoraTest::setClock(int year, int month, int day, int hour, int minute) {
@@ -115,31 +80,20 @@ void KlemmoraTest::setClock(int year, int month, int day, int hour, int minute) 
 
 void KlemmoraTest::passTime(long long ms) { plat::setMonotonicOverride(plat::monotonicMs() + ms); }
 
-void KlemmoraTest::writeWorkDir() {
-    plat::storeWriteString("wkdir", work);
-    plat::storeSync();
-}
+void KlemmoraTest::writeWorkDir() { world::nameWorkDir(site); }
 
-void KlemmoraTest::makeWorkFolders() {
-    fs::create_directories(work + "/dailytask");
-    fs::create_directories(work + "/stats");
-}
+void KlemmoraTest::makeWorkFolders() { world::makeWorkFolders(site); }
 
 void KlemmoraTest::startProgram() {
     writeWorkDir();
-    startupLoad(a());
-    ASSERT_TRUE(createMainWindowSequence(a()));
-    dispatch(a(), {plat::EventKind::SetFocus});
+    ASSERT_TRUE(world::startProgram(a()));
     // What the program does right after its first frame.
     prepareHiddenPages(a());
 }
 
 void KlemmoraTest::restartProgram() {
     if (!a().destroyed) shutdownSequence(a());
-    for (int id : {400, 401, 402}) plat::killTimer(id);
-    app.reset();
-    plat::destroyMainWindow();
-    plat::processEvents();
+    world::endProgram(app);
     app = std::make_unique<App>();
     startProgram();
 }

@@ -1,6 +1,7 @@
 // A fresh, complete program for each test: a temporary working directory,
-// a real settings file, real pictures and fonts on Qt's offscreen platform.
-// The only stand-in is the scripted user at boxes, menus and dialogs.
+// a real settings file, real pictures and fonts on Qt's offscreen platform
+// (tests/world/world.h). The only stand-in is the scripted user at boxes,
+// menus and dialogs.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "app/app.h"
 #include "platform/modal.h"
 #include "platform/types.h"
+#include "tests/world/world.h"
 
 class KlemmoraTest : public ::testing::Test {
 protected:
@@ -45,7 +47,8 @@ protected:
     std::string todoLine(int row) const;
     std::string path(const std::string& rel) const { return work + "/" + rel; }
 
-    std::string root, work, config;
+    world::Site site;
+    std::string root, work, config;  // the site's folders
     std::unique_ptr<App> app;
 
     // The scripted user.
@@ -60,6 +63,3 @@ protected:
     std::vector<plat::OpenFileSpec> fileDialogs;
     std::vector<std::string> urlsOpened;
 };
-
-std::string readAll(const std::string& path);
-void writeBytes(const std::string& path, const std::string& bytes);

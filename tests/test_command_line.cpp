@@ -5,7 +5,7 @@
 
 #include "app/command_line.h"
 #include "storage/month_stats.h"
-#include "tests/child_process.h"
+#include "tests/world/child_process.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;

@@ -9,11 +9,14 @@
 #include "tests/harness.h"
 
 namespace {
+constexpr int RunsOut = -1;  // the Pomodoro is not stopped; its end is answered
+constexpr int NoAnswer = 0;  // no box to answer
+
 struct CountCase {
     const char* name;
-    int stopAfterTicks;  // -1: the Pomodoro runs out and is answered
-    int answer;
-    int abandoned;
+    int stopAfterTicks;  // or RunsOut
+    int answer;          // to the box at the Pomodoro's end
+    int abandoned;       // the day's count of abandoned Pomodoros afterwards
 };
 }  // namespace
 
@@ -46,6 +49,10 @@ TEST_P(CountsSurviveRestartTest, AbandonedAndDayUsedComeBackAfterRestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, CountsSurviveRestartTest,
-                         ::testing::Values(CountCase{"StoppedWithF6", 20, 0, 1}, CountCase{"AnsweredNo", -1, plat::IdNo, 1},
-                                           CountCase{"AnsweredCancel", -1, plat::IdCancel, 0}),
+                         ::testing::Values(CountCase{.name = "StoppedWithF6", .stopAfterTicks = 20,
+                                                     .answer = NoAnswer, .abandoned = 1},
+                                           CountCase{.name = "AnsweredNo", .stopAfterTicks = RunsOut,
+                                                     .answer = plat::IdNo, .abandoned = 1},
+                                           CountCase{.name = "AnsweredCancel", .stopAfterTicks = RunsOut,
+                                                     .answer = plat::IdCancel, .abandoned = 0}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -203,10 +203,13 @@ TEST_P(MissingFolderTest, SaveMakesTheFoldersOrNamesWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, MissingFolderTest,
-    ::testing::Values(FolderCase{"DailytaskRemoved", "dailytask", nullptr, true, ""},
-                      FolderCase{"StatsRemoved", "stats", nullptr, true, ""},
-                      FolderCase{"MonthFolderRemoved", "dailytask/2026", nullptr, true, ""},
-                      FolderCase{"DailytaskIsAFile", "dailytask", "dailytask", false, "Not a directory"}),
+    ::testing::Values(
+        FolderCase{.name = "DailytaskRemoved", .removed = "dailytask", .madeFile = nullptr, .saved = true, .reason = ""},
+        FolderCase{.name = "StatsRemoved", .removed = "stats", .madeFile = nullptr, .saved = true, .reason = ""},
+        FolderCase{.name = "MonthFolderRemoved", .removed = "dailytask/2026", .madeFile = nullptr, .saved = true,
+                   .reason = ""},
+        FolderCase{.name = "DailytaskIsAFile", .removed = "dailytask", .madeFile = "dailytask", .saved = false,
+                   .reason = "Not a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DamagedSheetTest : public FileEdgeTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -235,7 +238,10 @@ TEST_P(DamagedSheetTest, OneMessageNamesTheFileAndTheSkippedMarks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sheets, DamagedSheetTest,
-    ::testing::Values(DamageCase{"TenMarksAtStart", false, {"xxxxxxxxxx"}, "\nline 1: 2 marks\n", 8},
-                      DamageCase{"TwoLinesAtStart", false, {"x'x'x'x'x'", "", "vxx"}, "\nline 1: 2 marks\nline 3: 2 marks\n", 4},
-                      DamageCase{"AfterTheDoneMarkByOpen", true, {"xxvx"}, "\nline 1: 1 mark\n", 2}),
+    ::testing::Values(DamageCase{.name = "TenMarksAtStart", .byOpen = false, .marks = {"xxxxxxxxxx"},
+                                 .skipped = "\nline 1: 2 marks\n", .pomodoros = 8},
+                      DamageCase{.name = "TwoLinesAtStart", .byOpen = false, .marks = {"x'x'x'x'x'", "", "vxx"},
+                                 .skipped = "\nline 1: 2 marks\nline 3: 2 marks\n", .pomodoros = 4},
+                      DamageCase{.name = "AfterTheDoneMarkByOpen", .byOpen = true, .marks = {"xxvx"},
+                                 .skipped = "\nline 1: 1 mark\n", .pomodoros = 2}),
     [](const auto& info) { return std::string(info.param.name); });

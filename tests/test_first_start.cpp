@@ -7,7 +7,7 @@
 
 #include "app/startup.h"
 #include "platform/store.h"
-#include "tests/child_process.h"
+#include "tests/world/child_process.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;

@@ -143,8 +143,9 @@ TEST_F(HelpTest, DonationPromptAndUpdateArmingFollowTheStartCount) {
         bool asks;
         bool armed;
     };
-    for (Case c : {Case{27, false, false}, Case{28, true, false}, Case{29, false, false}, Case{140, true, true},
-                   Case{5, false, true}}) {
+    for (Case c : {Case{.start = 27, .asks = false, .armed = false}, Case{.start = 28, .asks = true, .armed = false},
+                   Case{.start = 29, .asks = false, .armed = false}, Case{.start = 140, .asks = true, .armed = true},
+                   Case{.start = 5, .asks = false, .armed = true}}) {
         SCOPED_TRACE(c.start);
         freshRun();
         plat::storeWriteNumber("sgcn", c.start - 1);

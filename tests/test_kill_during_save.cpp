@@ -4,8 +4,6 @@
 // spread over several of its save rounds. After every kill each file must
 // be the whole old or the whole new content, the program's loaders must
 // read it, and the settings store must still name the working directory.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -25,6 +23,7 @@
 #include "storage/month_stats.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
+#include "tests/world/child_process.h"
 
 #ifndef KLEMMORA_SAVE_CHILD
 #error "KLEMMORA_SAVE_CHILD names the helper program; tests/CMakeLists.txt defines it"
@@ -59,48 +58,15 @@ long long monotonicUs() {
     return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
 }
 
-struct Child {
-    pid_t pid = -1;
-    int out = -1;
-};
+constexpr int GuardMs = 60000;  // only against a hang
 
-// Starts the helper; between fork and exec the child only calls
-// async-signal-safe functions, as this process has threads.
-Child spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& s : args) argv.push_back(const_cast<char*>(s.c_str()));
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    return {pid, fds[0]};
-}
-
-bool waitForReady(const Child& c) {
-    std::string got;
-    while (got.find("ready\n") == std::string::npos) {
-        pollfd p{c.out, POLLIN, 0};
-        if (poll(&p, 1, 60000) <= 0) return false;
-        char buf[16];
-        ssize_t n = read(c.out, buf, sizeof buf);
-        if (n <= 0) return false;
-        got.append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
-}
+Child spawn(const std::vector<std::string>& args) { return startChild(args, {}); }
+bool waitForReady(Child& c) { return readUntil(c, "ready\n", GuardMs); }
 
 int runToEnd(const std::vector<std::string>& args) {
     Child c = spawn(args);
-    int status = 0;
-    waitpid(c.pid, &status, 0);
-    close(c.out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    finishChild(c, GuardMs);
+    return WIFEXITED(c.status) ? WEXITSTATUS(c.status) : -1;
 }
 
 // Names in the three folders other than the files and folders that belong there.
@@ -217,10 +183,8 @@ void KillDuringSaveTest::killRepeatedly(int kills, KillFigures& f) {
         f.minDelay = std::min(f.minDelay, delay);
         f.maxDelay = std::max(f.maxDelay, delay);
         usleep(static_cast<useconds_t>(delay));
-        kill(c.pid, SIGKILL);
-        int status = 0;
-        waitpid(c.pid, &status, 0);
-        close(c.out);
+        killChild(c, SIGKILL);
+        const int status = c.status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "kill " << i << ": the helper ended itself";
         ++f.kills;
         clearEmptyStoreLock(f);

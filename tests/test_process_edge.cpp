@@ -2,7 +2,6 @@
 // signal after typing saves the work, a second start hands over to the
 // running copy, a socket left by a killed copy does not block the next
 // start, and other programs reach the running copy through its socket.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -26,12 +25,12 @@
 #include "storage/daily_task.h"
 #include "storage/month_stats.h"
 #include "tests/harness.h"
+#include "tests/world/child_process.h"
 
 #if !defined(KLEMMORA_SESSION_CHILD) || !defined(KLEMMORA_PROGRAM)
 #error "tests/CMakeLists.txt names the helper program and the program"
 #endif
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
@@ -50,87 +49,20 @@ struct Site {
     std::string work, config, run;
 };
 
-struct Proc {
-    pid_t pid = -1;
-    int out = -1;
-    std::string output;
-    int status = -1;
-    bool ended = false;
-};
+using Proc = Child;
 
-std::vector<std::string> environmentFor(const Site& s) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        if (v.rfind("XDG_CONFIG_HOME=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
-    }
-    env.push_back("XDG_CONFIG_HOME=" + s.config);
-    env.push_back("XDG_RUNTIME_DIR=" + s.run);
-    return env;
+ChildEnv environmentFor(const Site& s) {
+    return {{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}, {"XDG_CONFIG_HOME=" + s.config, "XDG_RUNTIME_DIR=" + s.run}};
 }
 
-// Between fork and exec the child only calls async-signal-safe functions,
-// as this process has threads.
-Proc spawn(const std::vector<std::string>& args, const Site& site) {
-    std::vector<std::string> env = environmentFor(site);
-    std::vector<char*> argv, envp;
-    for (const auto& s : args) argv.push_back(const_cast<char*>(s.c_str()));
-    for (const auto& s : env) envp.push_back(const_cast<char*>(s.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    Proc p;
-    p.pid = pid;
-    p.out = fds[0];
-    return p;
-}
-
-// Reads the output until it holds the text or the output ends.
-bool readUntil(Proc& p, const std::string& text) {
-    long long end = nowMs() + GuardMs;
-    while (p.output.find(text) == std::string::npos) {
-        pollfd pf{p.out, POLLIN, 0};
-        int left = static_cast<int>(end - nowMs());
-        if (left <= 0 || poll(&pf, 1, left) <= 0) return false;
-        char buf[4096];
-        ssize_t n = read(p.out, buf, sizeof buf);
-        if (n <= 0) return false;
-        p.output.append(buf, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Waits for the process to end (killing it after the guard time) and
-// collects the rest of its output.
-void waitEnd(Proc& p) {
-    readUntil(p, "\x01never\x01");
-    long long end = nowMs() + GuardMs;
-    while (waitpid(p.pid, &p.status, WNOHANG) == 0) {
-        if (nowMs() > end) {
-            kill(p.pid, SIGKILL);
-            waitpid(p.pid, &p.status, 0);
-            break;
-        }
-        usleep(10000);
-    }
-    close(p.out);
-    p.ended = true;
-}
+Proc spawn(const std::vector<std::string>& args, const Site& site) { return startChild(args, environmentFor(site)); }
+bool readUntil(Proc& p, const std::string& text) { return readUntil(p, text, GuardMs); }
+void waitEnd(Proc& p) { finishChild(p, GuardMs); }
 
 bool running(const Proc& p) {
     int status = 0;
     return waitpid(p.pid, &status, WNOHANG) == 0;
 }
-
-bool exitedWith(const Proc& p, int code) { return WIFEXITED(p.status) && WEXITSTATUS(p.status) == code; }
 
 std::vector<std::string> args(const std::string& mode, const std::string& text = {}) {
     std::vector<std::string> a{KLEMMORA_SESSION_CHILD, "2026", "12", "13", mode};
@@ -185,12 +117,7 @@ protected:
     std::vector<Proc*> live;
 
     void TearDown() override {
-        for (Proc* p : live)
-            if (!p->ended) {
-                kill(p->pid, SIGKILL);
-                waitpid(p->pid, nullptr, 0);
-                close(p->out);
-            }
+        for (Proc* p : live) killChild(*p, SIGKILL);
         unsetenv("XDG_RUNTIME_DIR");
         KlemmoraTest::TearDown();
     }

@@ -59,9 +59,11 @@ TEST_F(StorageInventoryTest, MissingShortLongOrFolderFiles) {
         bool logLine;
     };
     // A folder is not taken for a missing file: it is named in a message.
-    for (const Case& c : {Case{"", true, 0, 0, false}, Case{"", false, 0, 0, false},
-                          Case{full.substr(0, 64), false, 1, 4, false}, Case{full.substr(0, 123), false, 2, 3, false},
-                          Case{full + "trailing", false, 25, 0, false}}) {
+    for (const Case& c : {Case{.bytes = "", .folder = true, .fullRows = 0, .partChars = 0, .logLine = false},
+                          Case{.bytes = "", .folder = false, .fullRows = 0, .partChars = 0, .logLine = false},
+                          Case{.bytes = full.substr(0, 64), .folder = false, .fullRows = 1, .partChars = 4, .logLine = false},
+                          Case{.bytes = full.substr(0, 123), .folder = false, .fullRows = 2, .partChars = 3, .logLine = false},
+                          Case{.bytes = full + "trailing", .folder = false, .fullRows = 25, .partChars = 0, .logLine = false}}) {
         SCOPED_TRACE(c.bytes.size());
         fs::remove_all(path("InvList.txt"));
         boxes.clear();

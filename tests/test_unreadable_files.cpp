@@ -5,15 +5,10 @@
 // named in a message and come through the session exactly as it was, while
 // the other files are still saved. The suite runs as root in CI, where every
 // file is readable, so the session without rights runs as "nobody".
-#include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,13 +16,13 @@
 
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
+#include "tests/world/child_process.h"
 
 #ifndef KLEMMORA_FILES_CHILD
 #error "KLEMMORA_FILES_CHILD names the helper program; tests/CMakeLists.txt defines it"
 #endif
 
 namespace fs = std::filesystem;
-extern char** environ;
 
 namespace {
 
@@ -70,49 +65,11 @@ Snapshot snapshotOf(const std::string& path) {
     return s;
 }
 
-struct Session {
-    bool ended = false;  // false: it hung and was killed
-    int status = -1;
-    std::string output;
-};
-
-// Runs the session; between fork and exec the child makes only
-// async-signal-safe calls, as this process has threads.
-Session runSession(const std::vector<std::string>& args, const std::vector<std::string>& env, bool asNobody) {
-    std::vector<char*> argv, envp;
-    for (const auto& s : args) argv.push_back(const_cast<char*>(s.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& s : env) envp.push_back(const_cast<char*>(s.c_str()));
-    envp.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        if (asNobody && (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0)) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    Session s;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SessionSeconds);
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-        char buf[4096];
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) {
-            s.ended = true;
-            break;
-        }
-        s.output.append(buf, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    if (!s.ended) kill(pid, SIGKILL);
-    waitpid(pid, &s.status, 0);
-    return s;
+// Runs the session to its end; a session that hangs is killed.
+Child runSession(const std::vector<std::string>& args, const ChildEnv& env, bool asNobody) {
+    Child c = startChild(args, env, asNobody ? int(NobodyId) : NoUser);
+    finishChild(c, SessionSeconds * 1000);
+    return c;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -160,19 +117,10 @@ protected:
         if (kind == Kind::Device) fs::create_symlink("/dev/zero", p);  // endless zeros
     }
 
-    std::vector<std::string> environment() const {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string v = *e;
-            for (const char* drop : {"HOME=", "XDG_", "QT_QPA_PLATFORM="})
-                if (v.compare(0, std::strlen(drop), drop) == 0) v.clear();
-            if (!v.empty()) env.push_back(v);
-        }
-        env.push_back("HOME=" + root);
-        env.push_back("XDG_DATA_HOME=" + root + "/data");
-        env.push_back("XDG_CACHE_HOME=" + root + "/cache");
-        env.push_back("QT_QPA_PLATFORM=offscreen");
-        return env;
+    ChildEnv environment() const {
+        return {{"HOME", "XDG_*", "QT_QPA_PLATFORM"},
+                {"HOME=" + root, "XDG_DATA_HOME=" + root + "/data", "XDG_CACHE_HOME=" + root + "/cache",
+                 "QT_QPA_PLATFORM=offscreen"}};
     }
 
     // Gives the whole test folder to "nobody", so that only the file
@@ -194,8 +142,8 @@ TEST_P(UnreadableFileTest, NamedInAMessageAndUntouchedBySaveAndExit) {
     const Snapshot before = snapshotOf(target);
     const auto folderBefore = folderEntries(fs::path(target).parent_path().string());
 
-    Session s = runSession({KLEMMORA_FILES_CHILD, work, config, "2026", "12", "13", target}, environment(), asNobody);
-    ASSERT_TRUE(s.ended) << "the session hung; it printed:\n" << s.output;
+    Child s = runSession({KLEMMORA_FILES_CHILD, work, config, "2026", "12", "13", target}, environment(), asNobody);
+    ASSERT_TRUE(s.outputEnded) << "the session hung; it printed:\n" << s.output;
     ASSERT_TRUE(WIFEXITED(s.status) && WEXITSTATUS(s.status) == 0) << s.output;
     const auto lines = linesOf(s.output);
     EXPECT_TRUE(hasLine(lines, "started", "")) << s.output;

@@ -6,7 +6,6 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
-#include "app/startup.h"
 #include "cycle/scores.h"
 #include "platform/events.h"
 #include "platform/modal.h"
@@ -14,6 +13,7 @@
 #include "storage/daily_task.h"
 #include "storage/inventory_file.h"
 #include "storage/month_stats.h"
+#include "tests/world/world.h"
 
 namespace {
 
@@ -41,13 +41,11 @@ void marks(App& a, int row, const std::string& keys) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plat::initBackend(argc, argv);
+    if (!world::startBackend(false, argc, argv)) return 1;
     plat::ScriptedUser quiet;
-    quiet.messageBox = [](const plat::MessageBoxSpec&) { return int(plat::IdNo); };
-    plat::setScriptedUser(&quiet);
+    world::installQuietUser(quiet, plat::IdNo);
     App a;
-    startupLoad(a);
-    createMainWindowSequence(a);
+    if (!world::startProgram(a)) return 1;
     typeLine(a, 0, "Review the quarterly report draft");
     typeLine(a, 1, "Answer the mail from the printers");
     typeLine(a, 2, "Plan the team workshop agenda");
