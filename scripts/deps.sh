@@ -26,6 +26,8 @@ PROGRAM_PACKAGES=(
 # entry and the AppStream metadata; a session bus carries the notification
 # tests).
 TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon)
+# What scripts/lint.sh needs on top (the style and the fault checks).
+LINT_PACKAGES=(clang-format clang-tidy)
 # What building the Debian package needs on top (dpkg-shlibdeps, and file,
 # with which CPack finds the binaries).
 PACKAGE_PACKAGES=(dpkg-dev file)
