@@ -17,4 +17,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Tests run the programs under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine64)
+# Debian starts 64-bit programs through the "wine" loader (wine64 inside).
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
