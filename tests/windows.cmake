@@ -29,6 +29,9 @@ set(WINDOWS_TEST_FILES
   test_timer.cpp
 )
 list(TRANSFORM WINDOWS_TEST_FILES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
+# The Win32 layer's own tests, which only this build has.
+file(GLOB WIN32_LAYER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
+list(APPEND WINDOWS_TEST_FILES ${WIN32_LAYER_TESTS})
 add_executable(klemmora_tests ${WINDOWS_TEST_FILES})
 target_link_libraries(klemmora_tests PRIVATE klemmora_logic klemmora_win32 gtest gtest_main)
 target_include_directories(klemmora_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/win32_compat)
