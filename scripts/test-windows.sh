@@ -18,4 +18,4 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TZ
 # Wine keeps a server per prefix; it goes with the prefix.
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
 cd "$build"
-xvfb-run -a bash -c 'wineboot -i >/dev/null 2>&1; ctest --output-on-failure --timeout 600'
+xvfb-run -a bash -c 'wineboot -i >/dev/null 2>&1 && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh .'
