@@ -33,7 +33,7 @@ list(TRANSFORM WINDOWS_TEST_FILES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 file(GLOB WIN32_LAYER_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
 list(APPEND WINDOWS_TEST_FILES ${WIN32_LAYER_TESTS})
 add_executable(klemmora_tests ${WINDOWS_TEST_FILES})
-target_link_libraries(klemmora_tests PRIVATE klemmora_logic klemmora_win32 gtest gtest_main)
+target_link_libraries(klemmora_tests PRIVATE klemmora_logic klemmora_win32 gtest gtest_main ws2_32)
 target_include_directories(klemmora_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/win32_compat)
 target_compile_options(klemmora_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/win32_compat/posix_shim.h)
 

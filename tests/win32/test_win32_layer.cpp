@@ -1,5 +1,6 @@
 // The Win32 layer's own promises, on real files, the real registry (of the
 // Wine prefix or the machine), a real named pipe and the real clipboard.
+#include <winsock2.h>
 #include <windows.h>
 
 #include <atomic>
@@ -12,7 +13,9 @@
 #include "platform/first_start.h"
 #include "platform/instance.h"
 #include "platform/services.h"
+#include "platform/session.h"
 #include "platform/store.h"
+#include "platform/win32/win32_state.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;
@@ -255,6 +258,85 @@ TEST_F(Win32LayerTest, WorkersReachTheUiThreadAndTheSystemTellsItsVersion) {
     const auto before = plat::monotonicMs();
     Sleep(20);
     EXPECT_GE(plat::monotonicMs() - before, 15);
+}
+
+TEST_F(Win32LayerTest, TheSessionsEndRunsTheHandlerBeforeTheSystemGoesOn) {
+    std::vector<std::string> reasons;
+    plat::watchSessionEnd([&](const std::string& r) { reasons.push_back(r); });
+    HWND hidden = plat::win32::callWindow();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(SendMessageA(hidden, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE) << "the program lets it end";
+    SendMessageA(hidden, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);  // the end was called off
+    SendMessageA(hidden, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    SendMessageA(hidden, WM_ENDSESSION, TRUE, 0);
+    EXPECT_EQ(reasons, (std::vector<std::string>{"logout", "shutdown"}));
+    plat::watchSessionEnd(nullptr);
+}
+
+// A one-shot HTTP server on the loopback address: it sends `reply` to its
+// one caller (or nothing at all, holding the line, when `reply` is empty).
+struct LoopbackServer {
+    SOCKET listener = INVALID_SOCKET;
+    HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // ends the hold early
+    int port = 0;
+    std::thread t;
+    explicit LoopbackServer(std::string reply, int holdMs = 0) {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        int len = sizeof a;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        listen(listener, 1);
+        t = std::thread([this, reply, holdMs] {
+            SOCKET c = accept(listener, nullptr, nullptr);
+            if (c == INVALID_SOCKET) return;
+            char buf[2048];
+            recv(c, buf, sizeof buf, 0);
+            if (!reply.empty()) send(c, reply.data(), int(reply.size()), 0);
+            WaitForSingleObject(stop, DWORD(holdMs));
+            closesocket(c);
+        });
+    }
+    ~LoopbackServer() {
+        SetEvent(stop);
+        closesocket(listener);
+        t.join();
+        CloseHandle(stop);
+        WSACleanup();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/curver.php"; }
+};
+
+TEST_F(Win32LayerTest, HttpGetReadsThePageUpToItsBoundAndWithinItsTime) {
+    {
+        LoopbackServer s("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<b>v1.6.0</b>");
+        plat::HttpReply r = plat::httpGet(s.url(), "Klemmora test", 1000, 5000);
+        EXPECT_TRUE(r.opened);
+        EXPECT_TRUE(r.readOk);
+        EXPECT_EQ(r.body, "<b>v1.6.0</b>");
+    }
+    {
+        // A page that never ends: the first bytes up to the bound are enough.
+        LoopbackServer s("HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'x'), 3000);
+        plat::HttpReply r = plat::httpGet(s.url(), "Klemmora test", 100, 5000);
+        EXPECT_TRUE(r.readOk);
+        EXPECT_EQ(r.body, std::string(100, 'x'));
+    }
+    {
+        // A server that never answers is given up at the time allowed,
+        // long before it would hang up by itself.
+        LoopbackServer s("", 8000);
+        const ULONGLONG start = GetTickCount64();
+        plat::HttpReply r = plat::httpGet(s.url(), "Klemmora test", 100, 500);
+        EXPECT_FALSE(r.opened);
+        EXPECT_TRUE(r.body.empty());
+        EXPECT_LT(GetTickCount64() - start, 5000u);
+    }
 }
 
 }  // namespace
