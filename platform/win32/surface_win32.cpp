@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 
 #include "platform/surface.h"
 #include "platform/win32/gui_win32.h"
@@ -129,10 +131,52 @@ namespace {
 // Control bytes take the width of a space, as the sheet never draws them.
 wchar_t drawnChar(unsigned char c) { return c < 32 ? L' ' : win32::cp1252Char(c); }
 
-HFONT makeFont(const std::string& face, int height, int weight, int width) {
-    // Modern family, default pitch; the face the settings name, or GDI's
-    // closest match where it is not installed.
+int CALLBACK noteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool faceInstalled(const std::wstring& face) {
+    static std::map<std::wstring, bool> known;
+    auto it = known.find(face);
+    if (it != known.end()) return it->second;
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+    bool found = false;
+    EnumFontFamiliesExW(measuringDc(), &lf, noteFamily, reinterpret_cast<LPARAM>(&found), 0);
+    known[face] = found;
+    return found;
+}
+
+// A handwriting face that stands in where the sheet's own is not installed,
+// drawn at a share of the size where its letters run larger.
+struct StandIn {
+    const wchar_t* family;
+    int sizePercent[3];  // at the sheet's sizes 20, 17 and 12 pixels
+};
+constexpr StandIn HandwritingStandIns[] = {
+    {L"Breip", {95, 95, 100}},         // the free face the Linux build uses
+    {L"Segoe Print", {100, 100, 100}},  // on every Windows since 7
+};
+
+// The face the settings name where it is installed; for the handwriting
+// face a look-alike otherwise; else GDI's closest match of the name.
+std::wstring chosenFace(const std::string& face, int& height) {
     std::wstring name = win32::widen(face);
+    if (faceInstalled(name) || _stricmp(face.c_str(), "Bradley Hand ITC") != 0) return name;
+    for (const StandIn& s : HandwritingStandIns) {
+        if (!faceInstalled(s.family)) continue;
+        int percent = height >= 19 ? s.sizePercent[0] : height >= 15 ? s.sizePercent[1] : s.sizePercent[2];
+        height = (height * percent + 50) / 100;
+        return s.family;
+    }
+    return name;
+}
+
+HFONT makeFont(const std::string& face, int height, int weight, int width) {
+    // Modern family, default pitch, as the sheet's layout was made for.
+    std::wstring name = chosenFace(face, height);
     return CreateFontW(height, width, 0, 0, weight >= 700 ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                        ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        FF_MODERN | DEFAULT_PITCH, name.c_str());
