@@ -171,7 +171,7 @@ TEST_F(HelpTest, NoToTheDonationOpensNothing) {
 }
 
 TEST_F(HelpTest, TheShippedSiteHasEveryLinkedPage) {
-    std::string site = std::filesystem::path(__FILE__).parent_path().parent_path() / "site";
+    std::string site = (std::filesystem::path(__FILE__).parent_path().parent_path() / "site").string();
     plat::storeWriteString("website", "file://" + site + "/");
     startProgram();
     for (int id : {CmdComment, CmdDonate, CmdHelpScores, CmdHelpSettings, CmdBooks, CmdComingSoon, CmdTools})

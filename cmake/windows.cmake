@@ -1,0 +1,70 @@
+# The Windows build: the same logic on a platform layer written directly on
+# Win32 (platform/win32), without Qt. Cross-built from Linux with
+# cmake/toolchain-mingw64.cmake; scripts/build-windows.sh drives it.
+
+# Windows 7 and later; the "A" calls take the program's Windows-1252 text.
+enable_language(RC)
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
+
+file(GLOB LOGIC_SOURCES CONFIGURE_DEPENDS
+  app/*.cpp sheet/*.cpp cycle/*.cpp storage/*.cpp stats/*.cpp update/*.cpp support/*.cpp)
+list(FILTER LOGIC_SOURCES EXCLUDE REGEX "app/main\\.cpp$")
+add_library(klemmora_logic STATIC ${LOGIC_SOURCES})
+target_include_directories(klemmora_logic PUBLIC ${CMAKE_SOURCE_DIR})
+find_package(Threads REQUIRED)
+target_link_libraries(klemmora_logic PUBLIC Threads::Threads)
+
+# The sounds and the offline site travel inside the executables that
+# prepare a working directory, one RCDATA resource per file; a generated
+# table names the file each resource number stands for.
+file(GLOB SOUNDS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/sounds/*.wav)
+file(GLOB_RECURSE SITE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/site/*)
+set(payload_rc "")
+set(payload_table "")
+set(payload_id 5000)
+foreach(f ${SOUNDS} ${SITE_FILES})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+  string(REGEX REPLACE "^resources/sounds/" "sound/" rel "${rel}")
+  string(APPEND payload_rc "${payload_id} RCDATA \"${f}\"\n")
+  string(APPEND payload_table "    {${payload_id}, \"${rel}\"},\n")
+  math(EXPR payload_id "${payload_id} + 1")
+endforeach()
+set(payload_dir ${CMAKE_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${payload_dir}/klemmora_payload.rc CONTENT "${payload_rc}")
+file(CONFIGURE OUTPUT ${payload_dir}/klemmora_payload.h CONTENT
+"// Made by the build: the files a working directory gets, by resource number.
+#pragma once
+struct PayloadFile {
+    int id;
+    const char* path;  // inside the working directory
+};
+inline constexpr PayloadFile PayloadFiles[] = {
+${payload_table}};
+")
+set(KLEMMORA_PAYLOAD_RC ${payload_dir}/klemmora_payload.rc)
+set_source_files_properties(${KLEMMORA_PAYLOAD_RC} PROPERTIES OBJECT_DEPENDS "${SOUNDS};${SITE_FILES}")
+
+# The set-up half of the layer: files, the registry, the working directory.
+add_library(klemmora_win32_base STATIC
+  platform/win32/files_win32.cpp platform/win32/store_win32.cpp setup/prepare_win32.cpp)
+target_include_directories(klemmora_win32_base PUBLIC ${CMAKE_SOURCE_DIR} ${payload_dir})
+target_link_libraries(klemmora_win32_base PUBLIC advapi32 shell32)
+
+file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp platform/win32/*.rc)
+list(REMOVE_ITEM WIN32_SOURCES ${CMAKE_SOURCE_DIR}/platform/win32/files_win32.cpp
+  ${CMAKE_SOURCE_DIR}/platform/win32/store_win32.cpp)
+add_library(klemmora_win32 STATIC ${WIN32_SOURCES})
+target_include_directories(klemmora_win32 PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(klemmora_win32 PUBLIC klemmora_win32_base
+  user32 gdi32 comctl32 comdlg32 msimg32 winmm winhttp shell32 advapi32)
+
+add_executable(klemmora WIN32 app/main.cpp ${KLEMMORA_PAYLOAD_RC})
+target_link_libraries(klemmora PRIVATE klemmora_logic klemmora_win32)
+
+add_executable(klemmora-setup setup/setup_main_win32.cpp ${KLEMMORA_PAYLOAD_RC})
+target_link_libraries(klemmora-setup PRIVATE klemmora_win32_base)
+
+if(KLEMMORA_TESTS)
+  enable_testing()
+  include(${CMAKE_SOURCE_DIR}/tests/windows.cmake)
+endif()

@@ -1,0 +1,99 @@
+// The version check's GET with WinHTTP, called on the worker thread. Every
+// step waits at most for what is left of the time allowed, and the body is
+// taken only up to the bound, so a server that never ends its page costs no
+// more time or memory than that.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+
+#include "platform/services.h"
+
+namespace plat {
+
+namespace {
+
+struct Handle {
+    HINTERNET h = nullptr;
+    explicit Handle(HINTERNET v) : h(v) {}
+    ~Handle() {
+        if (h) WinHttpCloseHandle(h);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+};
+
+std::wstring wide(const std::string& s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// Milliseconds left before the deadline, at least one (0 would mean "never").
+int leftMs(ULONGLONG deadline) {
+    ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 0 : static_cast<int>(std::min<ULONGLONG>(deadline - now, 0x7fffffff));
+}
+
+void limitTo(HINTERNET h, int ms) {
+    WinHttpSetTimeouts(h, ms, ms, ms, ms);
+}
+
+// Reads the body until its end or maxBytes; false on an error or timeout.
+bool readBody(HINTERNET request, std::size_t maxBytes, ULONGLONG deadline, HttpReply& r) {
+    char buf[8192];
+    while (r.body.size() < maxBytes) {
+        int left = leftMs(deadline);
+        if (left == 0) return false;
+        DWORD ms = static_cast<DWORD>(left);
+        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
+        DWORD want = static_cast<DWORD>(std::min(sizeof buf, maxBytes - r.body.size()));
+        DWORD got = 0;
+        if (!WinHttpReadData(request, buf, want, &got)) return false;
+        if (got == 0) return true;
+        r.received += got;
+        r.body.append(buf, got);
+    }
+    return true;
+}
+
+}  // namespace
+
+HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs) {
+    HttpReply r;
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeoutMs, 1));
+    std::wstring wurl = wide(url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    wchar_t host[256] = {}, path[2048] = {};
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = 256;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = 2048;
+    if (!WinHttpCrackUrl(wurl.c_str(), 0, 0, &parts)) return r;
+    std::wstring object = std::wstring(path) + (parts.lpszExtraInfo ? parts.lpszExtraInfo : L"");
+
+    Handle session(WinHttpOpen(wide(userAgent).c_str(), WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                               WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session.h) return r;
+    limitTo(session.h, leftMs(deadline));
+    Handle connection(WinHttpConnect(session.h, host, parts.nPort, 0));
+    if (!connection.h) return r;
+    DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+    Handle request(WinHttpOpenRequest(connection.h, L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                      WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!request.h) return r;
+    // WinHTTP follows redirects, but never from https to http.
+    if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) return r;
+    if (leftMs(deadline) == 0 || !WinHttpReceiveResponse(request.h, nullptr)) return r;
+    if (!readBody(request.h, maxBytes, deadline, r)) {
+        r.body.clear();
+        return r;
+    }
+    r.opened = true;
+    r.readOk = true;
+    return r;
+}
+
+}  // namespace plat

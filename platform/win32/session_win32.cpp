@@ -1,0 +1,82 @@
+// The end of the process or of the desktop session on Windows: Ctrl+C,
+// Ctrl+Break or the console closing (for a program started from one), and
+// the session's end (WM_ENDSESSION at the hidden window). The console's
+// events arrive on a thread of their own; the handler runs on the UI thread
+// while that thread waits, so the program's save is done before the system
+// goes on ending the process.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/session.h"
+#include "platform/services.h"
+#include "platform/win32/win32_state.h"
+
+namespace {
+
+std::function<void(const std::string&)>* sessionHandler = nullptr;
+std::atomic<int> unhandledEvents{0};
+bool unattendedRun = false;
+bool consoleWatched = false;
+
+const char* eventName(DWORD type) {
+    switch (type) {
+        case CTRL_C_EVENT: return "CTRL_C";
+        case CTRL_BREAK_EVENT: return "CTRL_BREAK";
+        case CTRL_CLOSE_EVENT: return "CTRL_CLOSE";
+        case CTRL_LOGOFF_EVENT: return "logout";
+        case CTRL_SHUTDOWN_EVENT: return "shutdown";
+        default: return "console event";
+    }
+}
+
+BOOL WINAPI onConsoleEvent(DWORD type) {
+    if (!sessionHandler || !*sessionHandler) return FALSE;
+    // Two events the UI thread never got round to: it is stuck, and the user
+    // who keeps pressing Ctrl+C wants the process gone.
+    if (unhandledEvents.fetch_add(1) >= 2) return FALSE;
+    std::string reason = eventName(type);
+    plat::runOnUiThread([reason] { plat::win32::runSessionEnd(reason); });
+    unhandledEvents.fetch_sub(1);
+    return TRUE;
+}
+
+int cautiousAnswer(int flags) {
+    switch (flags & plat::MbButtonsMask) {
+        case plat::MbYesNo: return plat::IdNo;
+        case plat::MbYesNoCancel: return plat::IdCancel;
+        default: return plat::IdOk;
+    }
+}
+
+}  // namespace
+
+namespace plat::win32 {
+
+void runSessionEnd(const std::string& reason) {
+    if (sessionHandler && *sessionHandler) (*sessionHandler)(reason);
+}
+
+int unattendedAnswer(const MessageBoxSpec& spec) {
+    std::fprintf(stderr, "klemmora: %s: %s\n", spec.caption.c_str(), spec.text.c_str());
+    return cautiousAnswer(spec.flags);
+}
+
+}  // namespace plat::win32
+
+namespace plat {
+
+void watchSessionEnd(std::function<void(const std::string&)> handler) {
+    if (!sessionHandler) sessionHandler = new std::function<void(const std::string&)>;
+    *sessionHandler = std::move(handler);
+    win32::ensureCallWindow();
+    if (*sessionHandler && !consoleWatched) consoleWatched = SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    // An empty handler gives the events their ordinary effect back.
+    if (!*sessionHandler && consoleWatched) consoleWatched = !SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+}
+
+void setUnattended(bool on) { unattendedRun = on; }
+bool unattended() { return unattendedRun; }
+
+}  // namespace plat
