@@ -66,9 +66,11 @@ std::wstring widen(const std::string& cp1252);
 std::string narrow(const std::wstring& text);
 wchar_t cp1252Char(unsigned char c);
 
-// The shipped picture with a resource number as a bitmap the caller deletes,
-// or nullptr.
+// The shipped picture with a resource number, or nullptr. The bitmap is
+// shared and stays until the process ends: never delete or select it.
 HBITMAP loadPictureBitmap(int id);
+// A rounded rectangle region cut the same way on every desktop.
+HRGN roundRectRegion(RECT r, int ellipse);
 
 // The DIB section and device context behind a surface.
 HDC surfaceDc(const Surface* s);

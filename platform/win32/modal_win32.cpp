@@ -132,7 +132,6 @@ std::vector<WORD> buildTemplate(const dlg::Dialog& d) {
 struct Running {
     Dialog& model;
     const dlg::Dialog& table;
-    std::vector<HBITMAP> pictures;
 };
 
 std::string controlText(HWND dlgWnd, int id) {
@@ -186,7 +185,6 @@ void showPictures(HWND w, Running& r) {
         if (c.kind != dlg::Kind::Picture) continue;
         HBITMAP bmp = loadPictureBitmap(c.picture);
         if (!bmp) continue;
-        r.pictures.push_back(bmp);
         // Picture controls have no id of their own: find the row's window.
         HWND child = GetWindow(w, GW_CHILD);
         for (int i = 1; child && i < row; ++i) child = GetWindow(child, GW_HWNDNEXT);
@@ -235,11 +233,6 @@ INT_PTR CALLBACK dialogProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             }
             return FALSE;
         }
-        case WM_DESTROY:
-            if (r)
-                for (HBITMAP b : r->pictures) DeleteObject(b);
-            if (r) r->pictures.clear();
-            return FALSE;
         default: return FALSE;
     }
 }
@@ -327,7 +320,7 @@ int runDialog(Dialog& d) {
     const dlg::Dialog* table = dlg::dialogNamed(d.templateName);
     if (!table) return IdCancel;
     std::vector<WORD> tmpl = win32::buildTemplate(*table);
-    win32::Running running{d, *table, {}};
+    win32::Running running{d, *table};
     win32::Waiting waiting;
     INT_PTR result = DialogBoxIndirectParamW(win32::instance(), reinterpret_cast<LPCDLGTEMPLATEW>(tmpl.data()),
                                              g.main, win32::dialogProc, LPARAM(&running));

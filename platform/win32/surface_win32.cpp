@@ -10,6 +10,7 @@
 
 #include "platform/surface.h"
 #include "platform/win32/gui_win32.h"
+#include "platform/win32/win32_state.h"
 
 namespace plat {
 
@@ -111,7 +112,6 @@ bool loadPicture(Surface* s, int pictureId) {
            0, SRCCOPY);
     SelectObject(src, old);
     DeleteDC(src);
-    DeleteObject(pic);
     return true;
 }
 
@@ -149,27 +149,39 @@ bool faceInstalled(const std::wstring& face) {
     return found;
 }
 
-// A handwriting face that stands in where the sheet's own is not installed,
-// drawn at a share of the size where its letters run larger.
+// Faces that stand in where the one asked for is not installed (a Windows
+// without Office's handwriting face, or Wine), drawn at a share of the size
+// where their letters run larger.
 struct StandIn {
     const wchar_t* family;
     int sizePercent[3];  // at the sheet's sizes 20, 17 and 12 pixels
 };
-constexpr StandIn HandwritingStandIns[] = {
-    {L"Breip", {95, 95, 100}},         // the free face the Linux build uses
-    {L"Segoe Print", {100, 100, 100}},  // on every Windows since 7
+struct StandIns {
+    const char* face;
+    StandIn choices[2];
+};
+constexpr StandIns Substitutes[] = {
+    // The free face the Linux build draws with, then the one on every Windows since 7.
+    {"bradley hand itc", {{L"Breip", {95, 95, 100}}, {L"Segoe Print", {100, 100, 100}}}},
+    {"arial", {{L"Liberation Sans", {100, 100, 100}}, {nullptr, {}}}},
+    {"trebuchet ms", {{L"Liberation Sans", {100, 100, 100}}, {nullptr, {}}}},
+    {"times new roman", {{L"Liberation Serif", {100, 100, 100}}, {nullptr, {}}}},
+    {"courier new", {{L"Liberation Mono", {100, 100, 100}}, {nullptr, {}}}},
 };
 
-// The face the settings name where it is installed; for the handwriting
-// face a look-alike otherwise; else GDI's closest match of the name.
+// The face the settings name where it is installed, else its first
+// installed stand-in, else GDI's closest match of the name.
 std::wstring chosenFace(const std::string& face, int& height) {
     std::wstring name = win32::widen(face);
-    if (faceInstalled(name) || _stricmp(face.c_str(), "Bradley Hand ITC") != 0) return name;
-    for (const StandIn& s : HandwritingStandIns) {
-        if (!faceInstalled(s.family)) continue;
-        int percent = height >= 19 ? s.sizePercent[0] : height >= 15 ? s.sizePercent[1] : s.sizePercent[2];
-        height = (height * percent + 50) / 100;
-        return s.family;
+    if (faceInstalled(name)) return name;
+    for (const StandIns& list : Substitutes) {
+        if (_stricmp(face.c_str(), list.face) != 0) continue;
+        for (const StandIn& s : list.choices) {
+            if (!s.family || !faceInstalled(s.family)) continue;
+            int percent = height >= 19 ? s.sizePercent[0] : height >= 15 ? s.sizePercent[1] : s.sizePercent[2];
+            height = (height * percent + 50) / 100;
+            return s.family;
+        }
     }
     return name;
 }
@@ -206,29 +218,35 @@ int averageWidth(HFONT font) {
     return tm.tmAveCharWidth;
 }
 
-bool fitsAll(const Font* f, const std::vector<TextFit>& fits) {
-    for (const TextFit& t : fits)
-        if (textWidth(f, t.text) > t.width) return false;
-    return true;
+// The smallest share of its width at which every fit holds, 1 when all hold.
+double shareToFit(const Font* f, const std::vector<TextFit>& fits) {
+    double share = 1.0;
+    for (const TextFit& t : fits) {
+        int w = textWidth(f, t.text);
+        if (w > t.width) share = std::min(share, double(std::max(t.width, 0)) / w);
+    }
+    return share;
 }
 
 // Narrower than this a face stops looking like itself.
 constexpr int MinStretch = 60;
 
-// Narrows a face that runs too wide for one of its fits a step at a time
-// through the font's average width, as advances are rounded per character.
+// Narrows a face that runs too wide for one of its fits through the font's
+// average width: first the proportional guess, then a step at a time, as
+// advances are rounded per character.
 void narrowToFit(Font* f, int weight, const std::vector<TextFit>& fits) {
-    if (fitsAll(f, fits)) return;
+    double share = shareToFit(f, fits);
+    if (share >= 1.0) return;
     const int average = averageWidth(f->handle);
     if (average <= 0) return;
-    for (int stretch = 99; stretch >= MinStretch; --stretch) {
-        HFONT narrower = makeFont(f->face, f->height, weight, std::max(1, average * stretch / 100));
+    for (int stretch = std::clamp(int(share * 100) + 1, MinStretch, 99); stretch >= MinStretch; --stretch) {
+        HFONT narrower = makeFont(f->face, f->height, weight, std::max(1, (average * stretch + 50) / 100));
         if (!narrower) return;
         DeleteObject(f->handle);
         f->handle = narrower;
         f->stretch = stretch;
         measure(f);
-        if (fitsAll(f, fits)) return;
+        if (shareToFit(f, fits) >= 1.0) return;
     }
 }
 
@@ -407,27 +425,8 @@ wchar_t cp1252Char(unsigned char c) {
     return wchar_t(c);
 }
 
-std::wstring widen(const std::string& cp1252) {
-    std::wstring out;
-    out.reserve(cp1252.size());
-    for (char c : cp1252) out += cp1252Char(static_cast<unsigned char>(c));
-    return out;
-}
+std::wstring widen(const std::string& cp1252) { return cp1252ToWide(cp1252); }
 
-// A character with no Windows-1252 byte becomes '?', as the ANSI clipboard
-// and the ANSI window calls give it.
-std::string narrow(const std::wstring& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t w : text) {
-        char byte = '?';
-        if (w < 0x80 || (w >= 0xA0 && w < 0x100)) byte = char(w);
-        else
-            for (int c = 0x80; c < 0xA0; ++c)
-                if (cp1252Char(static_cast<unsigned char>(c)) == w) byte = char(c);
-        out += byte;
-    }
-    return out;
-}
+std::string narrow(const std::wstring& text) { return wideToCp1252(text.data(), text.size()); }
 
 }  // namespace plat::win32

@@ -8,6 +8,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/dialogs.h"
@@ -293,6 +294,38 @@ bool addTool(HWND tips, HWND owner, UINT id, RECT r, wchar_t* text) {
 
 }  // namespace
 
+// A rounded rectangle cut row by row: the right and bottom edges are
+// outside it, and a row's span ends where the corner ellipse passes the
+// row's middle, rounded to the nearest pixel edge. The desktops round their
+// own rounded regions differently by a pixel; this way the sheet's outline
+// and holes are the same on every one.
+HRGN roundRectRegion(RECT r, int ellipse) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    const double rx = ellipse / 2.0, ry = ellipse / 2.0;
+    std::vector<RECT> rows;
+    for (int row = 0; row < height; ++row) {
+        double mid = row + 0.5, dy = 0;
+        if (mid < ry) dy = ry - mid;
+        else if (mid > height - ry) dy = mid - (height - ry);
+        int inset = 0;
+        if (dy > 0 && ry > 0) {
+            double t = 1 - (dy * dy) / (ry * ry);
+            inset = t <= 0 ? int(rx) : int(std::lround(rx - rx * std::sqrt(t)));
+        }
+        if (width - 2 * inset > 0)
+            rows.push_back(RECT{r.left + inset, r.top + row, r.right - inset, r.top + row + 1});
+    }
+    std::vector<char> data(sizeof(RGNDATAHEADER) + rows.size() * sizeof(RECT));
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    rd->rdh.dwSize = sizeof(RGNDATAHEADER);
+    rd->rdh.iType = RDH_RECTANGLES;
+    rd->rdh.nCount = DWORD(rows.size());
+    rd->rdh.nRgnSize = DWORD(rows.size() * sizeof(RECT));
+    rd->rdh.rcBound = r;
+    if (!rows.empty()) std::memcpy(rd->Buffer, rows.data(), rows.size() * sizeof(RECT));
+    return ExtCreateRegion(nullptr, DWORD(data.size()), rd);
+}
+
 bool registerClasses() {
     static bool done = false;
     if (done) return true;
@@ -403,10 +436,10 @@ void setWindowShape(int width, int height, int corner, const int* holeTops, int 
                     int holeSize) {
     auto& g = gui();
     if (!g.main) return;
-    HRGN outline = CreateRoundRectRgn(0, 0, width, height, corner, corner);
+    HRGN outline = win32::roundRectRegion(RECT{0, 0, width, height}, corner);
     for (int i = 0; i < holeCount; ++i) {
-        HRGN hole = CreateRoundRectRgn(holeLeft, holeTops[i], holeLeft + holeSize, holeTops[i] + holeSize,
-                                       holeSize, holeSize);
+        HRGN hole = win32::roundRectRegion(RECT{holeLeft, holeTops[i], holeLeft + holeSize, holeTops[i] + holeSize},
+                                           holeSize);
         CombineRgn(outline, outline, hole, RGN_DIFF);
         DeleteObject(hole);
     }
@@ -647,7 +680,7 @@ bool openTimerWindow(const TimerWindowSpec& spec) {
     if (!w) return false;
     g.timerWindow = w;
     win32::setOpacity(w, spec.opacity);
-    SetWindowRgn(w, CreateRoundRectRgn(0, 0, spec.size, spec.size, spec.cornerEllipse, spec.cornerEllipse), TRUE);
+    SetWindowRgn(w, win32::roundRectRegion(RECT{0, 0, spec.size, spec.size}, spec.cornerEllipse), TRUE);
     g.timerTips = win32::createTooltip(w);
     if (g.timerTips) {
         SendMessageW(g.timerTips, TTM_SETMAXTIPWIDTH, 0, win32::TipWidth);
