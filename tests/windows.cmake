@@ -27,6 +27,7 @@ set(WINDOWS_TEST_FILES
   test_storage_open.cpp
   test_storage_scramble.cpp
   test_timer.cpp
+  win32/test_gui_win32.cpp
 )
 list(TRANSFORM WINDOWS_TEST_FILES PREPEND ${CMAKE_SOURCE_DIR}/tests/)
 add_executable(klemmora_tests ${WINDOWS_TEST_FILES})

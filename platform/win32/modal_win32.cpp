@@ -31,8 +31,15 @@ struct Waiting {
 
 int showMessageBox(const MessageBoxSpec& spec, HWND owner) {
     Waiting w;
-    int answer = MessageBoxW(owner, widen(spec.text).c_str(), widen(spec.caption).c_str(),
+    const int buttons = spec.flags & MbButtonsMask;
+    int answer = 0;
+    do {
+        answer = MessageBoxW(owner, widen(spec.text).c_str(), widen(spec.caption).c_str(),
                              UINT(spec.flags) | (owner ? 0u : MB_TASKMODAL));
+        // A box of Yes and No must be answered with one of them; a desktop
+        // that lets Escape close it (Wine does) gets the question again.
+    } while (buttons == MbYesNo && answer != IDYES && answer != IDNO && answer != 0);
+    if (buttons == MbOk) return IdOk;  // however an OK box was closed, OK is its answer
     switch (answer) {
         case IDYES: return IdYes;
         case IDNO: return IdNo;
