@@ -6,6 +6,11 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/services.h"
 
@@ -58,11 +63,8 @@ bool readBody(HINTERNET request, std::size_t maxBytes, ULONGLONG deadline, HttpR
     return true;
 }
 
-}  // namespace
-
-HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs) {
+HttpReply fetch(const std::string& url, const std::string& userAgent, std::size_t maxBytes, ULONGLONG deadline) {
     HttpReply r;
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeoutMs, 1));
     std::wstring wurl = wide(url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -84,9 +86,12 @@ HttpReply httpGet(const std::string& url, const std::string& userAgent, std::siz
     Handle request(WinHttpOpenRequest(connection.h, L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                       WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!request.h) return r;
+    limitTo(request.h, leftMs(deadline));
     // WinHTTP follows redirects, but never from https to http.
     if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) return r;
-    if (leftMs(deadline) == 0 || !WinHttpReceiveResponse(request.h, nullptr)) return r;
+    if (leftMs(deadline) == 0) return r;
+    limitTo(request.h, leftMs(deadline));
+    if (!WinHttpReceiveResponse(request.h, nullptr)) return r;
     if (!readBody(request.h, maxBytes, deadline, r)) {
         r.body.clear();
         return r;
@@ -94,6 +99,34 @@ HttpReply httpGet(const std::string& url, const std::string& userAgent, std::siz
     r.opened = true;
     r.readOk = true;
     return r;
+}
+
+// What the fetching thread hands back, kept alive by whichever side ends last.
+struct Pending {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    HttpReply reply;
+};
+
+}  // namespace
+
+// Not every WinHTTP keeps to its timeouts while it waits for a reply, so the
+// request runs on a thread of its own and the caller waits only as long as
+// allowed; a request still waiting then ends by itself later.
+HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeoutMs, 1));
+    auto pending = std::make_shared<Pending>();
+    std::thread([pending, url, userAgent, maxBytes, deadline] {
+        HttpReply r = fetch(url, userAgent, maxBytes, deadline);
+        std::lock_guard<std::mutex> lock(pending->m);
+        pending->reply = std::move(r);
+        pending->done = true;
+        pending->cv.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(pending->m);
+    pending->cv.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 1)), [&] { return pending->done; });
+    return pending->done ? pending->reply : HttpReply{};
 }
 
 }  // namespace plat

@@ -2,8 +2,9 @@
 // whether one runs (the system frees it when that copy ends, however it
 // ends), and a named pipe carries the other processes' lines to it. Both
 // names come from the folder's full path, so each working directory has a
-// copy of its own. The pipe takes no callers from other machines, and the
-// system lets only the same user open it.
+// copy of its own. The pipe takes no callers from other machines, and its
+// default security lets other users open it for reading at most, so only
+// the same user (or an administrator) can send it a line.
 #include <windows.h>
 
 #include <atomic>

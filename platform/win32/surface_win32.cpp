@@ -228,8 +228,9 @@ double shareToFit(const Font* f, const std::vector<TextFit>& fits) {
     return share;
 }
 
-// Narrower than this a face stops looking like itself.
-constexpr int MinStretch = 60;
+// Narrower than this a face stops looking like itself; GDI widens a face
+// it makes bold by a pixel a character, so the room goes lower than Qt's.
+constexpr int MinStretch = 50;
 
 // Narrows a face that runs too wide for one of its fits through the font's
 // average width: first the proportional guess, then a step at a time, as

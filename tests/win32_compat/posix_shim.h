@@ -7,16 +7,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <string>
 
-// Makes a new folder from a template ending in XXXXXX, as POSIX does.
+// Makes a new folder from a template ending in XXXXXX, as POSIX does. The
+// letters are random (the C library's _mktemp reuses the names of removed
+// folders, and each test's settings key is named after its folder).
 inline char* mkdtemp(char* tmpl) {
+    static const char set[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 gen{std::random_device{}()};
     const std::size_t n = std::strlen(tmpl);
     if (n < 6) return nullptr;
-    std::string keep(tmpl);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::memcpy(tmpl, keep.c_str(), n + 1);
-        if (_mktemp_s(tmpl, n + 1) != 0) return nullptr;
+        for (std::size_t i = n - 6; i < n; ++i) tmpl[i] = set[gen() % (sizeof set - 1)];
         if (_mkdir(tmpl) == 0) return tmpl;
         if (errno != EEXIST) return nullptr;
     }

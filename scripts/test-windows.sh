@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows suite and runs it under Wine, headless on a
+# virtual X server, in a Wine prefix of its own that is thrown away after.
+# Usage: scripts/test-windows.sh [build folder]   (default build-win)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages cmake ninja-build "${WINDOWS_PACKAGES[@]}"
+build=${1:-build-win}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DKLEMMORA_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+prefix=$(mktemp -d /tmp/klemmora-wine-XXXXXX)
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TZ=UTC
+# Wine keeps a server per prefix; it goes with the prefix.
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
+cd "$build"
+xvfb-run -a bash -c 'wineboot -i >/dev/null 2>&1 && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh .'
