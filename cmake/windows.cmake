@@ -60,6 +60,9 @@ target_link_libraries(klemmora_win32 PUBLIC klemmora_win32_base
 
 add_executable(klemmora WIN32 app/main.cpp ${KLEMMORA_PAYLOAD_RC})
 target_link_libraries(klemmora PRIVATE klemmora_logic klemmora_win32)
+# The pictures (bitmaps under their numbers), the icon and the version.
+include(${CMAKE_SOURCE_DIR}/platform/win32/resources.cmake)
+klemmora_win32_resources(klemmora)
 
 add_executable(klemmora-setup setup/setup_main_win32.cpp ${KLEMMORA_PAYLOAD_RC})
 target_link_libraries(klemmora-setup PRIVATE klemmora_win32_base)

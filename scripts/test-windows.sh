@@ -18,4 +18,11 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TZ
 # Wine keeps a server per prefix; it goes with the prefix.
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$prefix"' EXIT
 cd "$build"
-xvfb-run -a bash -c 'wineboot -i >/dev/null 2>&1 && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh .'
+# Windows inside one virtual desktop window: without a window manager, Wine
+# waits up to seconds for each real X window to be mapped or taken down.
+desktop="wine reg add 'HKCU\\Software\\Wine\\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
+    wine reg add 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1"
+xvfb-run -a bash -c "wineboot -i >/dev/null 2>&1 && $desktop && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh ."
+# The whole program against the Linux build, when ./test.sh has made one.
+linux=$(cd .. && pwd)/build
+if [ -x "$linux/klemmora" ]; then ../scripts/e2e-windows.sh . "$linux"; fi

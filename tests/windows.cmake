@@ -36,6 +36,8 @@ add_executable(klemmora_tests ${WINDOWS_TEST_FILES})
 target_link_libraries(klemmora_tests PRIVATE klemmora_logic klemmora_win32 gtest gtest_main ws2_32)
 target_include_directories(klemmora_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/win32_compat)
 target_compile_options(klemmora_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/win32_compat/posix_shim.h)
+# The suite reads the pictures from the bitmaps the program is built with.
+add_dependencies(klemmora_tests klemmora_bitmaps)
 
 # Tests that rest on a POSIX facility Windows lacks, or that check a
 # Linux-only text or path: a file size limit, permission bits, times set on
@@ -47,23 +49,14 @@ set(POSIX_ONLY_TESTS
   StorageDailyTaskTest.NextSaveRemovesStaleTemporariesOfThatFileOnly
   StorageDailyTaskTest.WriteFailingPartWayKeepsTheOldFilesAndTheModifiedFlag
 )
-# Tests that need the window half (drawing, fonts, the window's timers, the
-# timer and notice windows), which stand-ins serve for now: each leaves this
-# list when its part of the layer is real.
+# Tests of the window half (drawing, fonts, the window's timers, the timer
+# and notice windows) not yet seen passing under Wine: each leaves this list
+# once it does.
 set(WINDOW_HALF_TESTS
   ClockTest.TheWindowTimerIsSetForTheRunsNextSecond
   CommandsTest.PressedFaceShowsUntilTheRelease
-  EditorTest.LineStopsAtSixtyCharactersOrAtThePixelLimit
-  EditorTest.TypingInsideAFullLineChangesNothing
   FontFitTest.*
   HelpTest.Command1000DarkensTheShownPageWithoutTouchingItsSkin
-  PagesTest.BothPicturesOfAPageReceiveTheSameDrawing
-  PagesTest.ButtonFacesArePartOfEveryPicture
-  PagesTest.HeadingsAndTheUnplannedRowAreDrawn
-  PagesTest.LosingTheFocusDimsTheWindowAndTakesThePencilAway
-  PagesTest.SizeRuleKeepsTheWindowAtMost670By865
-  PagesTest.SkinSettingChoosesThePictureOfTheTodoSheet
-  PagesTest.TheOutlineHasFourHolesAndRoundedCorners
   ScoresTest.BadPomsBarShowsTheAbandonedShareInRed
   ScoresTest.DoneMarkStrikesTheTextAndItsRemovalRestoresTheLine
   StatsTest.*

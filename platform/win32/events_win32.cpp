@@ -1,0 +1,71 @@
+// The message loop and the program's one dispatcher.
+#include "platform/win32/gui_win32.h"
+// after windows.h
+#include "platform/events.h"
+#include "platform/win32/win32_state.h"
+
+namespace plat::win32 {
+
+namespace {
+struct Loop {
+    Dispatcher dispatcher;
+    bool quitPosted = false;
+    int quitCode = 0;
+};
+Loop& loop() {
+    static Loop l;
+    return l;
+}
+
+void deliver(MSG& m) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+}
+}  // namespace
+
+std::string dispatch(const Event& e) {
+    auto& l = loop();
+    return l.dispatcher ? l.dispatcher(e) : std::string();
+}
+
+}  // namespace plat::win32
+
+namespace plat {
+
+bool initBackend(int, char**) {
+    win32::ensureCallWindow();
+    return win32::registerClasses();
+}
+
+void setDispatcher(Dispatcher d) { win32::loop().dispatcher = std::move(d); }
+
+int runMessageLoop() {
+    auto& l = win32::loop();
+    if (l.quitPosted) return l.quitCode;
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) win32::deliver(m);
+    return l.quitCode;
+}
+
+void postQuit(int code) {
+    auto& l = win32::loop();
+    l.quitPosted = true;
+    l.quitCode = code;
+    PostQuitMessage(code);
+}
+
+bool quitPosted() { return win32::loop().quitPosted; }
+
+void processEvents() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            // Left for the loop that waits for it.
+            PostQuitMessage(int(m.wParam));
+            return;
+        }
+        win32::deliver(m);
+    }
+}
+
+}  // namespace plat

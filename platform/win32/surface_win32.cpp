@@ -1,0 +1,433 @@
+// Off-screen pictures as DIB sections, each with its own memory device
+// context that keeps the selected font, pen, text colour and current
+// position, as the pages expect of a GDI context.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/surface.h"
+#include "platform/win32/gui_win32.h"
+#include "platform/win32/win32_state.h"
+
+namespace plat {
+
+struct Font {
+    HFONT handle = nullptr;
+    std::string face;
+    int height = 0;
+    int stretch = 100;
+    int ascent = 0;
+    std::array<int, 256> widths{};
+};
+
+struct Pen {
+    PenStyle style = PenStyle::Solid;
+    int width = 1;
+    Rgb colour;
+    HPEN handle = nullptr;
+};
+
+struct Surface {
+    int width = 0, height = 0;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ firstBitmap = nullptr;
+    HGDIOBJ firstFont = nullptr;
+    HDC dc = nullptr;
+    std::uint32_t* bits = nullptr;  // top-down rows, 0x00RRGGBB
+    Font* font = nullptr;
+    Pen* pen = nullptr;
+    Rgb textColour;
+    POINT pos{};
+};
+
+namespace {
+
+COLORREF colourRef(Rgb c) { return RGB(c.r, c.g, c.b); }
+
+// The bits are read and written directly: what GDI still has queued for
+// them must land first.
+std::uint32_t* bitsForDirectUse(const Surface* s) {
+    GdiFlush();
+    return s->bits;
+}
+
+// A screen-compatible memory context, used for measuring fonts.
+HDC measuringDc() {
+    static HDC dc = CreateCompatibleDC(nullptr);
+    return dc;
+}
+
+}  // namespace
+
+Surface* createSurface(int width, int height) {
+    auto* s = new Surface;
+    s->width = std::max(width, 1);
+    s->height = std::max(height, 1);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = s->width;
+    bi.bmiHeader.biHeight = -s->height;  // top-down, as the pages count rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    s->bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    s->bits = static_cast<std::uint32_t*>(bits);
+    s->dc = CreateCompatibleDC(nullptr);
+    if (s->bitmap && s->dc) s->firstBitmap = SelectObject(s->dc, s->bitmap);
+    if (s->bits) std::fill_n(s->bits, std::size_t(s->width) * std::size_t(s->height), 0xFFFFFFu);
+    SetBkMode(s->dc, TRANSPARENT);
+    SetTextAlign(s->dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    s->width = width;
+    s->height = height;
+    return s;
+}
+
+void destroySurface(Surface* s) {
+    if (!s) return;
+    if (s->dc) {
+        if (s->firstBitmap) SelectObject(s->dc, s->firstBitmap);
+        if (s->firstFont) SelectObject(s->dc, s->firstFont);
+        DeleteDC(s->dc);
+    }
+    if (s->bitmap) DeleteObject(s->bitmap);
+    delete s;
+}
+
+int surfaceWidth(const Surface* s) { return s ? s->width : 0; }
+int surfaceHeight(const Surface* s) { return s ? s->height : 0; }
+
+bool loadPicture(Surface* s, int pictureId) {
+    if (!s || !s->dc) return false;
+    HBITMAP pic = win32::loadPictureBitmap(pictureId);
+    if (!pic) return false;
+    BITMAP info{};
+    GetObject(pic, sizeof info, &info);
+    HDC src = CreateCompatibleDC(s->dc);
+    HGDIOBJ old = SelectObject(src, pic);
+    BitBlt(s->dc, 0, 0, std::min<int>(info.bmWidth, s->width), std::min<int>(info.bmHeight, s->height), src, 0,
+           0, SRCCOPY);
+    SelectObject(src, old);
+    DeleteDC(src);
+    return true;
+}
+
+// Pictures come from the program's resources, which are mapped with the
+// program: there is nothing to decode ahead.
+void prefetchPictures(const int*, int, int) {}
+void cancelPrefetch() {}
+
+void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
+    if (!dst || !src || w <= 0 || h <= 0) return;
+    DWORD code = rop == Rop::And ? SRCAND : rop == Rop::Or ? SRCPAINT : SRCCOPY;
+    BitBlt(dst->dc, dx, dy, w, h, src->dc, sx, sy, code);
+}
+
+namespace {
+
+// Control bytes take the width of a space, as the sheet never draws them.
+wchar_t drawnChar(unsigned char c) { return c < 32 ? L' ' : win32::cp1252Char(c); }
+
+int CALLBACK noteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool faceInstalled(const std::wstring& face) {
+    static std::map<std::wstring, bool> known;
+    auto it = known.find(face);
+    if (it != known.end()) return it->second;
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+    bool found = false;
+    EnumFontFamiliesExW(measuringDc(), &lf, noteFamily, reinterpret_cast<LPARAM>(&found), 0);
+    known[face] = found;
+    return found;
+}
+
+// Faces that stand in where the one asked for is not installed (a Windows
+// without Office's handwriting face, or Wine), drawn at a share of the size
+// where their letters run larger.
+struct StandIn {
+    const wchar_t* family;
+    int sizePercent[3];  // at the sheet's sizes 20, 17 and 12 pixels
+};
+struct StandIns {
+    const char* face;
+    StandIn choices[2];
+};
+constexpr StandIns Substitutes[] = {
+    // The free face the Linux build draws with, then the one on every Windows since 7.
+    {"bradley hand itc", {{L"Breip", {95, 95, 100}}, {L"Segoe Print", {100, 100, 100}}}},
+    {"arial", {{L"Liberation Sans", {100, 100, 100}}, {nullptr, {}}}},
+    {"trebuchet ms", {{L"Liberation Sans", {100, 100, 100}}, {nullptr, {}}}},
+    {"times new roman", {{L"Liberation Serif", {100, 100, 100}}, {nullptr, {}}}},
+    {"courier new", {{L"Liberation Mono", {100, 100, 100}}, {nullptr, {}}}},
+};
+
+// The face the settings name where it is installed, else its first
+// installed stand-in, else GDI's closest match of the name.
+std::wstring chosenFace(const std::string& face, int& height) {
+    std::wstring name = win32::widen(face);
+    if (faceInstalled(name)) return name;
+    for (const StandIns& list : Substitutes) {
+        if (_stricmp(face.c_str(), list.face) != 0) continue;
+        for (const StandIn& s : list.choices) {
+            if (!s.family || !faceInstalled(s.family)) continue;
+            int percent = height >= 19 ? s.sizePercent[0] : height >= 15 ? s.sizePercent[1] : s.sizePercent[2];
+            height = (height * percent + 50) / 100;
+            return s.family;
+        }
+    }
+    return name;
+}
+
+HFONT makeFont(const std::string& face, int height, int weight, int width) {
+    // Modern family, default pitch, as the sheet's layout was made for.
+    std::wstring name = chosenFace(face, height);
+    return CreateFontW(height, width, 0, 0, weight >= 700 ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                       ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       FF_MODERN | DEFAULT_PITCH, name.c_str());
+}
+
+void measure(Font* f) {
+    HDC dc = measuringDc();
+    HGDIOBJ old = SelectObject(dc, f->handle);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    f->ascent = tm.tmAscent;
+    for (int c = 0; c < 256; ++c) {
+        INT w = 0;
+        wchar_t ch = drawnChar(static_cast<unsigned char>(c));
+        GetCharWidth32W(dc, ch, ch, &w);
+        f->widths[c] = w;
+    }
+    SelectObject(dc, old);
+}
+
+int averageWidth(HFONT font) {
+    HDC dc = measuringDc();
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    return tm.tmAveCharWidth;
+}
+
+// The smallest share of its width at which every fit holds, 1 when all hold.
+double shareToFit(const Font* f, const std::vector<TextFit>& fits) {
+    double share = 1.0;
+    for (const TextFit& t : fits) {
+        int w = textWidth(f, t.text);
+        if (w > t.width) share = std::min(share, double(std::max(t.width, 0)) / w);
+    }
+    return share;
+}
+
+// Narrower than this a face stops looking like itself; GDI widens a face
+// it makes bold by a pixel a character, so the room goes lower than Qt's.
+constexpr int MinStretch = 50;
+
+// Narrows a face that runs too wide for one of its fits through the font's
+// average width: first the proportional guess, then a step at a time, as
+// advances are rounded per character.
+void narrowToFit(Font* f, int weight, const std::vector<TextFit>& fits) {
+    double share = shareToFit(f, fits);
+    if (share >= 1.0) return;
+    const int average = averageWidth(f->handle);
+    if (average <= 0) return;
+    for (int stretch = std::clamp(int(share * 100) + 1, MinStretch, 99); stretch >= MinStretch; --stretch) {
+        HFONT narrower = makeFont(f->face, f->height, weight, std::max(1, (average * stretch + 50) / 100));
+        if (!narrower) return;
+        DeleteObject(f->handle);
+        f->handle = narrower;
+        f->stretch = stretch;
+        measure(f);
+        if (shareToFit(f, fits) >= 1.0) return;
+    }
+}
+
+}  // namespace
+
+Font* createFont(const std::string& face, int height, int weight, const std::vector<TextFit>& fits) {
+    auto* f = new Font;
+    f->face = face;
+    f->height = height;
+    f->handle = makeFont(face, height, weight, 0);
+    measure(f);
+    narrowToFit(f, weight, fits);
+    return f;
+}
+
+void deleteFont(Font* f) {
+    if (!f) return;
+    if (f->handle) DeleteObject(f->handle);
+    delete f;
+}
+
+int textWidth(const Font* f, const std::string& bytes) {
+    if (!f) return 0;
+    int w = 0;
+    for (char c : bytes) w += f->widths[static_cast<unsigned char>(c)];
+    return w;
+}
+
+std::string fontDescription(const Font* f) {
+    if (!f) return {};
+    HDC dc = measuringDc();
+    HGDIOBJ old = SelectObject(dc, f->handle);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    char tail[64];
+    std::snprintf(tail, sizeof tail, " %dpx stretch %d%%", f->height, f->stretch);
+    return win32::narrow(face) + tail;
+}
+
+void selectFont(Surface* s, Font* f) {
+    if (!s) return;
+    s->font = f;
+    if (f && f->handle) {
+        HGDIOBJ old = SelectObject(s->dc, f->handle);
+        if (!s->firstFont) s->firstFont = old;
+    }
+}
+
+Font* selectedFont(const Surface* s) { return s ? s->font : nullptr; }
+
+void setTextColor(Surface* s, Rgb c) {
+    if (!s) return;
+    s->textColour = c;
+    SetTextColor(s->dc, colourRef(c));
+}
+
+int charWidth(const Surface* s, unsigned char c) {
+    if (!s || !s->font) return 8;
+    return s->font->widths[c];
+}
+
+void textOut(Surface* s, int x, int y, const char* bytes, int count) {
+    if (!s || !s->font || count <= 0) return;
+    // Each character goes at the advance the program measured for it, so
+    // drawing and caret placement never disagree.
+    std::wstring text(static_cast<std::size_t>(count), L' ');
+    std::vector<INT> dx(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        text[std::size_t(i)] = drawnChar(c);
+        dx[std::size_t(i)] = s->font->widths[c];
+    }
+    SelectObject(s->dc, s->font->handle);
+    ExtTextOutW(s->dc, x, y, 0, nullptr, text.c_str(), UINT(count), dx.data());
+}
+
+Pen* createPen(PenStyle style, int width, Rgb colour) {
+    auto* p = new Pen;
+    p->style = style;
+    p->width = std::max(width, 1);
+    p->colour = colour;
+    p->handle = CreatePen(style == PenStyle::Dot ? PS_DOT : PS_SOLID, p->width, colourRef(colour));
+    return p;
+}
+
+void deletePen(Pen* p) {
+    if (!p) return;
+    if (p->handle) DeleteObject(p->handle);
+    delete p;
+}
+
+void selectPen(Surface* s, Pen* p) {
+    if (s) s->pen = p;
+}
+
+void moveTo(Surface* s, int x, int y) {
+    if (s) s->pos = {x, y};
+}
+
+namespace {
+
+int sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Thin straight lines are set pixel by pixel: the start point is drawn and
+// the end point left out; a dotted pen sets one pixel and leaves out two,
+// counted from the start, so the charts look the same on every desktop.
+void thinStraightLine(Surface* s, POINT from, POINT to) {
+    int n = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+    int sx = sign(to.x - from.x), sy = sign(to.y - from.y);
+    bool dotted = s->pen->style == PenStyle::Dot;
+    Rgb c = s->pen->colour;
+    std::uint32_t value = (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
+    std::uint32_t* bits = bitsForDirectUse(s);
+    if (!bits) return;
+    for (int i = 0; i < n; ++i) {
+        int x = from.x + sx * i, y = from.y + sy * i;
+        if ((!dotted || i % 3 == 0) && x >= 0 && y >= 0 && x < s->width && y < s->height)
+            bits[std::size_t(y) * std::size_t(s->width) + std::size_t(x)] = value;
+    }
+}
+
+void fill(Surface* s, RECT r, Rgb c) {
+    HBRUSH brush = CreateSolidBrush(colourRef(c));
+    FillRect(s->dc, &r, brush);
+    DeleteObject(brush);
+}
+
+}  // namespace
+
+void lineTo(Surface* s, int x, int y) {
+    if (!s) return;
+    POINT to{x, y};
+    int dx = to.x - s->pos.x, dy = to.y - s->pos.y;
+    if (s->pen && s->pen->width <= 1 && (dx == 0 || dy == 0)) {
+        thinStraightLine(s, s->pos, to);
+    } else if (s->pen) {
+        int w = s->pen->width;
+        if (w > 1 && dx == 0) {
+            // Wide lines are centred on the path and cover it end to end.
+            fill(s, {x - w / 2, std::min<LONG>(s->pos.y, y), x - w / 2 + w, std::max<LONG>(s->pos.y, y)},
+                 s->pen->colour);
+        } else if (w > 1 && dy == 0) {
+            fill(s, {std::min<LONG>(s->pos.x, x), y - w / 2, std::max<LONG>(s->pos.x, x), y - w / 2 + w},
+                 s->pen->colour);
+        } else {
+            HGDIOBJ old = SelectObject(s->dc, s->pen->handle);
+            MoveToEx(s->dc, s->pos.x, s->pos.y, nullptr);
+            LineTo(s->dc, x, y);
+            SelectObject(s->dc, old);
+        }
+    }
+    s->pos = to;
+}
+
+std::uint32_t pixelAt(const Surface* s, int x, int y) {
+    if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return 0;
+    const std::uint32_t* bits = bitsForDirectUse(s);
+    if (!bits) return 0;
+    return bits[std::size_t(y) * std::size_t(s->width) + std::size_t(x)] & 0xFFFFFFu;
+}
+
+}  // namespace plat
+
+namespace plat::win32 {
+
+HDC surfaceDc(const Surface* s) { return s ? s->dc : nullptr; }
+const std::uint32_t* surfaceBits(const Surface* s) { return s ? bitsForDirectUse(s) : nullptr; }
+
+wchar_t cp1252Char(unsigned char c) {
+    static const wchar_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (c >= 0x80 && c < 0xA0) return high[c - 0x80];
+    return wchar_t(c);
+}
+
+std::wstring widen(const std::string& cp1252) { return cp1252ToWide(cp1252); }
+
+std::string narrow(const std::wstring& text) { return wideToCp1252(text.data(), text.size()); }
+
+}  // namespace plat::win32

@@ -1,0 +1,315 @@
+// The Win32 window layer's own contract: what the real windows, dialogs and
+// message boxes do with real messages and keys, where the platform-neutral
+// tests answer through the scripted user.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/modal.h"
+#include "platform/surface.h"
+#include "platform/window.h"
+
+namespace {
+
+// Every event the window hands to the program.
+struct Recorder {
+    std::vector<plat::Event> events;
+    Recorder() {
+        plat::initBackend(0, nullptr);
+        plat::setScriptedUser(nullptr);
+        plat::setDispatcher([this](const plat::Event& e) {
+            if (e.kind != plat::EventKind::Paint) events.push_back(e);
+            return std::string();
+        });
+    }
+    ~Recorder() {
+        plat::destroyMainWindow();
+        plat::processEvents();
+        plat::setDispatcher(nullptr);
+    }
+};
+
+// Runs `act` from inside the modal loop of whatever opens next, once the
+// window with that caption is there.
+std::function<void(HWND)> pendingAct;
+std::wstring pendingCaption;
+
+void CALLBACK actOnWindow(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND w = FindWindowW(L"#32770", pendingCaption.c_str());
+    if (!w) return;
+    KillTimer(nullptr, id);
+    pendingAct(w);
+}
+
+void whenShown(const std::wstring& caption, std::function<void(HWND)> act) {
+    pendingCaption = caption;
+    pendingAct = std::move(act);
+    SetTimer(nullptr, 0, 50, actOnWindow);
+}
+
+void pressKey(HWND w, WPARAM vk) {
+    PostMessageW(w, WM_KEYDOWN, vk, 0);
+    PostMessageW(w, WM_KEYUP, vk, 0xC0000000);
+}
+
+std::string itemText(HWND dlg, int id) {
+    char buf[256] = {};
+    GetDlgItemTextA(dlg, id, buf, sizeof buf);
+    return buf;
+}
+
+}  // namespace
+
+TEST(Win32WindowTest, MessagesBecomeTheProgramsEvents) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    HWND w = FindWindowW(L"MainAppClass", nullptr);
+    ASSERT_NE(w, nullptr);
+    struct Row {
+        UINT msg;
+        WPARAM wp;
+        LPARAM lp;
+        bool delivered;
+        plat::EventKind kind;
+        int a, x, y;
+    };
+    const Row rows[] = {
+        {WM_KEYDOWN, VK_F5, 0, true, plat::EventKind::KeyDown, plat::VkF5, 0, 0},
+        {WM_KEYDOWN, 'T', 0, true, plat::EventKind::KeyDown, 'T', 0, 0},
+        {WM_KEYDOWN, VK_OEM_1, 0, false, {}, 0, 0, 0},  // a key no handler knows
+        {WM_KEYUP, VK_CONTROL, 0, true, plat::EventKind::KeyUp, plat::VkControl, 0, 0},
+        {WM_CHAR, 'a', 0, true, plat::EventKind::Char, 'a', 0, 0},
+        {WM_CHAR, 19, 0, true, plat::EventKind::Char, 19, 0, 0},  // Ctrl+S
+        {WM_CHAR, 127, 0, false, {}, 0, 0, 0},                  // Ctrl+Backspace types nothing
+        {WM_CHAR, 0x20AC, 0, true, plat::EventKind::Char, 0x80, 0, 0},  // the euro's Windows-1252 byte
+        {WM_CHAR, 0x0416, 0, false, {}, 0, 0, 0},                        // no byte for it: not typed
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 7), true, plat::EventKind::LButtonDown, 0, 5, 7},
+        {WM_RBUTTONUP, 0, MAKELPARAM(300, 12), true, plat::EventKind::RButtonUp, 0, 300, 12},
+        {WM_TIMER, 400, 0, true, plat::EventKind::Timer, 400, 0, 0},
+        {WM_USER + 2, 5, 0, true, plat::EventKind::User, WM_USER + 2, 0, 0},
+        {WM_CLOSE, 0, 0, true, plat::EventKind::Close, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "message " << row.msg << " " << row.wp);
+        r.events.clear();
+        SendMessageW(w, row.msg, row.wp, row.lp);
+        if (!row.delivered) {
+            EXPECT_TRUE(r.events.empty());
+            continue;
+        }
+        ASSERT_EQ(r.events.size(), 1u);
+        EXPECT_EQ(r.events[0].kind, row.kind);
+        EXPECT_EQ(r.events[0].a, row.a);
+        EXPECT_EQ(r.events[0].x, row.x);
+        EXPECT_EQ(r.events[0].y, row.y);
+    }
+    // Close asks the program; only the program destroys the window.
+    EXPECT_TRUE(IsWindow(w));
+}
+
+TEST(Win32WindowTest, TimersCaretAndTitleFollowTheCalls) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    EXPECT_EQ(plat::title(), "Klemmora - test");
+    plat::setTitle("24:59 - Klemmora");
+    wchar_t shown[64] = {};
+    GetWindowTextW(FindWindowW(L"MainAppClass", nullptr), shown, 64);
+    EXPECT_STREQ(shown, L"24:59 - Klemmora");
+
+    r.events.clear();
+    ASSERT_TRUE(plat::setTimer(400, 20));
+    EXPECT_TRUE(plat::timerActive(400));
+    EXPECT_EQ(plat::timerInterval(400), 20);
+    DWORD until = GetTickCount() + 2000;
+    while (GetTickCount() < until &&
+           (r.events.empty() || r.events.back().kind != plat::EventKind::Timer)) {
+        plat::processEvents();
+        Sleep(5);
+    }
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(r.events.back().kind, plat::EventKind::Timer);
+    EXPECT_EQ(r.events.back().a, 400);
+    plat::killTimer(400);
+    EXPECT_FALSE(plat::timerActive(400));
+    EXPECT_EQ(plat::timerInterval(400), 20);  // what it was last set to
+
+    plat::createCaret(6, 18);
+    EXPECT_FALSE(plat::caretVisible());
+    plat::setCaretPos(60, 70);
+    plat::showCaret();
+    plat::showCaret();  // shown once, hidden once: the counts never drift
+    EXPECT_TRUE(plat::caretVisible());
+    plat::hideCaret();
+    EXPECT_FALSE(plat::caretVisible());
+    EXPECT_EQ(plat::caretPos().x, 60);
+    EXPECT_EQ(plat::caretPos().y, 70);
+    plat::destroyCaret();
+    EXPECT_EQ(plat::caretPos().x, -1);
+}
+
+TEST(Win32SurfaceTest, BlitsAndPensSetThePixelsTheyShould) {
+    plat::initBackend(0, nullptr);
+    plat::Surface* b = plat::createSurface(10, 10);
+    plat::Pen* red = plat::createPen(plat::PenStyle::Solid, 1, {255, 0, 0});
+    plat::selectPen(b, red);
+    plat::moveTo(b, 0, 0);
+    plat::lineTo(b, 5, 0);  // pixels 0..4, not the end point
+    EXPECT_EQ(plat::pixelAt(b, 4, 0), 0xFF0000u);
+    EXPECT_EQ(plat::pixelAt(b, 5, 0), 0xFFFFFFu);
+
+    // A white picture with a blue corner gets the red line's row.
+    struct Row {
+        plat::Rop rop;
+        std::uint32_t onLine, onBlue, elsewhere;
+    };
+    for (const Row& row : {Row{plat::Rop::Copy, 0xFF0000u, 0xFFFFFFu, 0xFFFFFFu},
+                           Row{plat::Rop::And, 0xFF0000u, 0x000000u, 0xFFFFFFu},
+                           Row{plat::Rop::Or, 0xFFFFFFu, 0xFFFFFFu, 0xFFFFFFu}}) {
+        plat::Surface* a = plat::createSurface(10, 10);
+        plat::Pen* blue = plat::createPen(plat::PenStyle::Solid, 1, {0, 0, 255});
+        plat::selectPen(a, blue);
+        plat::moveTo(a, 6, 0);
+        plat::lineTo(a, 9, 0);
+        plat::blit(a, 0, 0, 10, 1, b, 0, 0, row.rop);
+        EXPECT_EQ(plat::pixelAt(a, 2, 0), row.onLine);
+        EXPECT_EQ(plat::pixelAt(a, 7, 0) & 0xFFFF00u, row.onBlue & 0xFFFF00u);  // red and green of the blue
+        EXPECT_EQ(plat::pixelAt(a, 9, 0), row.elsewhere);
+        plat::destroySurface(a);
+        plat::deletePen(blue);
+    }
+    plat::Surface* a = plat::createSurface(10, 10);
+
+    plat::Surface* d = plat::createSurface(20, 2);
+    plat::Pen* dots = plat::createPen(plat::PenStyle::Dot, 1, {0, 0, 0});
+    plat::selectPen(d, dots);
+    plat::moveTo(d, 0, 0);
+    plat::lineTo(d, 9, 0);
+    std::string pattern;
+    for (int x = 0; x < 10; ++x) pattern += plat::pixelAt(d, x, 0) == 0 ? '#' : '.';
+    EXPECT_EQ(pattern, "#..#..#...");  // one set, two left out, the end point never
+
+    EXPECT_TRUE(plat::loadPicture(a, 101)) << "the caret's picture ships with the program";
+    EXPECT_FALSE(plat::loadPicture(a, 99999));
+    for (plat::Surface* s : {a, b, d}) plat::destroySurface(s);
+    plat::deletePen(red);
+    plat::deletePen(dots);
+}
+
+TEST(Win32SurfaceTest, TextAdvancesMatchTheMeasuredWidthsAndFitsHold) {
+    plat::initBackend(0, nullptr);
+    plat::Font* f = plat::createFont("Bradley Hand ITC", 20, 400);
+    plat::Surface* s = plat::createSurface(400, 30);
+    plat::selectFont(s, f);
+    plat::setTextColor(s, {0, 0, 0});
+    const std::string text = "Pomodoro \x80 25";
+    int sum = 0;
+    for (char c : text) sum += plat::charWidth(s, static_cast<unsigned char>(c));
+    EXPECT_EQ(plat::textWidth(f, text), sum);
+    plat::textOut(s, 0, 0, text.data(), int(text.size()));
+    int inked = 0, beyond = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (plat::pixelAt(s, x, y) != 0xFFFFFFu) (x < sum + 4 ? inked : beyond)++;
+    EXPECT_GT(inked, 50);
+    EXPECT_EQ(beyond, 0);
+
+    plat::Font* bold = plat::createFont("Bradley Hand ITC", 20, 700);
+    const int room = plat::textWidth(bold, "--- To Do Today ---") * 17 / 20;
+    plat::deleteFont(bold);
+    plat::Font* narrow = plat::createFont("Bradley Hand ITC", 20, 700, {{"--- To Do Today ---", room}});
+    EXPECT_LE(plat::textWidth(narrow, "--- To Do Today ---"), room) << plat::fontDescription(narrow);
+    plat::destroySurface(s);
+    plat::deleteFont(f);
+    plat::deleteFont(narrow);
+}
+
+TEST(Win32WindowTest, TheOutlineIsTheSheetWithFourRoundHoles) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    const int holes[] = {93, 289, 485, 681};
+    plat::setWindowShape(670, 865, 5, holes, 4, 10, 20);
+    struct Row {
+        int x, y;
+        bool inside;
+    };
+    for (const Row& row : {Row{335, 432, true}, Row{0, 0, false}, Row{669, 864, false}, Row{668, 863, true},
+                           Row{20, 103, false}, Row{20, 92, true}, Row{20, 113, true}, Row{10, 93, true},
+                           Row{9, 103, true}, Row{29, 103, false}, Row{30, 103, true}}) {
+        EXPECT_EQ(plat::windowShapeContains(row.x, row.y), row.inside) << row.x << "," << row.y;
+    }
+}
+
+TEST(Win32DialogTest, TheSettingsTemplateShowsAndReturnsTheModel) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    plat::Dialog d;
+    d.templateName = "DLG_SETTINGS";
+    d.checks[plat::dlg::SettingsAlarm] = true;
+    d.checks[plat::dlg::SettingsTicking] = false;
+    d.texts[plat::dlg::SettingsPomodoro] = "25";
+    d.texts[plat::dlg::SettingsBreak] = "5";
+    d.texts[plat::dlg::SettingsFont] = "Arial";
+    d.lists[plat::dlg::SettingsFont] = {"Arial", "Bradley Hand ITC"};
+    std::vector<int> pressed;
+    d.onCommand = [&](plat::Dialog& m, int id) {
+        pressed.push_back(id);
+        m.result = id;
+        return id == plat::IdOk || id == plat::IdCancel;
+    };
+    std::vector<std::string> seen;
+    bool everyControl = true;
+    whenShown(L"Settings", [&](HWND dlg) {
+        for (const plat::dlg::Control& c : plat::dlg::Settings.controls)
+            if (c.id != plat::dlg::NoId && !GetDlgItem(dlg, c.id)) everyControl = false;
+        seen = {itemText(dlg, plat::dlg::SettingsPomodoro), itemText(dlg, plat::dlg::SettingsFont),
+                IsDlgButtonChecked(dlg, plat::dlg::SettingsAlarm) ? "alarm" : "-",
+                IsDlgButtonChecked(dlg, plat::dlg::SettingsTicking) ? "ticking" : "-",
+                std::to_string(SendDlgItemMessageA(dlg, plat::dlg::SettingsFont, CB_GETCOUNT, 0, 0))};
+        SetDlgItemTextA(dlg, plat::dlg::SettingsPomodoro, "30");
+        SendDlgItemMessageA(dlg, plat::dlg::SettingsTicking, BM_CLICK, 0, 0);
+        SendDlgItemMessageA(dlg, plat::IdOk, BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(plat::runDialog(d), plat::IdOk);
+    EXPECT_TRUE(everyControl);
+    EXPECT_EQ(seen, (std::vector<std::string>{"25", "Arial", "alarm", "-", "2"}));
+    EXPECT_EQ(pressed, std::vector<int>{plat::IdOk});
+    EXPECT_EQ(d.texts[plat::dlg::SettingsPomodoro], "30");
+    EXPECT_TRUE(d.checks[plat::dlg::SettingsTicking]);
+
+    // Escape is the table's Cancel.
+    pressed.clear();
+    whenShown(L"Settings", [](HWND dlg) { pressKey(GetDlgItem(dlg, plat::dlg::SettingsPomodoro), VK_ESCAPE); });
+    EXPECT_EQ(plat::runDialog(d), plat::IdCancel);
+    EXPECT_EQ(pressed, std::vector<int>{plat::IdCancel});
+}
+
+TEST(Win32DialogTest, MessageBoxesAnswerTheirKeysAsOnWindows) {
+    Recorder r;
+    struct Row {
+        int flags;
+        std::vector<WPARAM> keys;  // pressed in turn, the last one answers
+        int answer;
+    };
+    const Row rows[] = {
+        {plat::MbOk | plat::MbIconInformation, {VK_RETURN}, plat::IdOk},
+        {plat::MbOk, {VK_ESCAPE}, plat::IdOk},
+        {plat::MbYesNoCancel | plat::MbIconQuestion, {VK_ESCAPE}, plat::IdCancel},
+        {plat::MbYesNoCancel, {VK_RETURN}, plat::IdYes},
+        {plat::MbYesNo | plat::MbIconWarning, {VK_RETURN}, plat::IdYes},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.flags);
+        whenShown(L"Klemmora box", [keys = row.keys](HWND box) {
+            HWND focus = GetFocus();
+            for (WPARAM k : keys) pressKey(focus && IsChild(box, focus) ? focus : box, k);
+        });
+        EXPECT_EQ(plat::messageBox({"Save the sheet?", "Klemmora box", row.flags, false}), row.answer);
+    }
+}
