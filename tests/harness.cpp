@@ -94,15 +94,7 @@ void KlemmoraTest::SetUp() {
 void KlemmoraTest::TearDown() {
     for (int id : {400, 401, 402}) plat::killTimer(id);
     app.reset();
-    plat::closeTimerWindow(nullptr);
-    plat::closeNoticeWindow();
-    plat::destroyMainWindow();
-    plat::processEvents();
-    plat::setScriptedUser(nullptr);
-    plat::setUnattended(false);
-    plat::setUrlSink(nullptr);
-    plat::setClockOverride(std::nullopt);
-    plat::setMonotonicOverride(std::nullopt);
+    plat::resetBackend();
     plat::setCurrentDir("/tmp");
     std::error_code ec;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
