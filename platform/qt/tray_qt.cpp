@@ -39,7 +39,8 @@ bool createTrayIcon(const Event& onClick, const std::string& toolTip) {
     if (!qApp) return false;
     trayIcon() = new QSystemTrayIcon(programIcon(), qApp);
     trayIcon()->setToolTip(qt::toQString(toolTip));
-    QObject::connect(trayIcon(), &QSystemTrayIcon::activated, trayIcon(), [onClick](QSystemTrayIcon::ActivationReason r) {
+    QSystemTrayIcon* icon = trayIcon();
+    QObject::connect(icon, &QSystemTrayIcon::activated, icon, [onClick](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) deliver(onClick);
     });
     trayIcon()->show();
