@@ -17,7 +17,6 @@ bool makeDir(const std::string& path);
 // success. Works on the path as given, the current directory stays.
 bool makeDirs(const std::string& path);
 bool isDirectory(const std::string& path);
-bool fileExists(const std::string& path);
 
 // Error numbers of lastError() for things at a path that are not files.
 constexpr int ErrIsPipe = -1001;

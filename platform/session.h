@@ -19,6 +19,5 @@ void watchSessionEnd(std::function<void(const std::string& reason)> handler);
 // Their text goes to standard error and each gets its most cautious answer
 // (No of Yes/No, Cancel where there is one, otherwise OK).
 void setUnattended(bool on);
-bool unattended();
 
 }  // namespace plat

@@ -17,8 +17,6 @@ enum class PenStyle { Solid, Dot };
 
 Surface* createSurface(int width, int height);
 void destroySurface(Surface* s);
-int surfaceWidth(const Surface* s);
-int surfaceHeight(const Surface* s);
 
 // Draws the shipped picture with the given resource number at (0, 0).
 // Returns false when the picture does not exist (the surface is left as it was).
@@ -48,7 +46,6 @@ struct TextFit {
 Font* createFont(const std::string& face, int height, int weight, const std::vector<TextFit>& fits = {});
 void deleteFont(Font* f);
 void selectFont(Surface* s, Font* f);
-Font* selectedFont(const Surface* s);
 
 void setTextColor(Surface* s, Rgb c);
 

@@ -32,8 +32,6 @@ void paintFrom(const Surface* s, int width, int height);
 void minimizeWindow();
 void restoreWindow();
 bool isMinimized();
-Rect windowRect();
-void moveWindow(int x, int y, int width, int height);
 Point clientSize();
 // Gives the client area a new size, keeping the window's top-left corner.
 void resizeClient(int width, int height);

@@ -401,3 +401,68 @@ TEST_F(DialogsTest, OpenDialogShowsEachFilterPatternOnce) {
     command(CmdOpen);
     EXPECT_EQ(filters, (QStringList{"Daily Task files (*.pom *.pm1 *.pm2)", "All Files (*.*)"}));
 }
+
+// The tables themselves hold together: each template is found by its name,
+// ids are unique in a dialog, the keyboard and Escape go to controls that
+// are there, and every control lies inside its dialog (a combo's open list
+// may hang below it).
+TEST(DialogTables, EachTableHoldsTogether) {
+    for (const dlg::Dialog* d : dlg::AllDialogs) {
+        SCOPED_TRACE(d->templateName);
+        EXPECT_EQ(dlg::dialogNamed(d->templateName), d);
+        std::set<int> ids;
+        for (const dlg::Control& c : d->controls) {
+            SCOPED_TRACE(std::string(c.text) + " id " + std::to_string(c.id));
+            if (c.id != dlg::NoId) {
+                EXPECT_TRUE(ids.insert(c.id).second) << "id twice";
+            }
+            EXPECT_GE(c.x, 0);
+            EXPECT_GE(c.y, 0);
+            EXPECT_LE(c.x + c.w, d->w);
+            if (c.kind != dlg::Kind::Combo) {
+                EXPECT_LE(c.y + c.h, d->h);
+            }
+            EXPECT_EQ(c.kind == dlg::Kind::Picture, c.picture != 0);
+        }
+        if (d->focusId != dlg::NoId) {
+            EXPECT_TRUE(dlg::controlWithId(*d, d->focusId)) << "focus";
+        }
+        if (d->escapeId != dlg::NoId) {
+            EXPECT_TRUE(dlg::controlWithId(*d, d->escapeId)) << "Escape";
+        }
+    }
+}
+
+// Every id the logic fills or reads stands in exactly one table, as the
+// control the logic expects there.
+TEST(DialogTables, EachIdTheLogicUsesIsOneControlOfItsDialog) {
+    struct Row {
+        int id;
+        const dlg::Dialog* dialog;
+        dlg::Kind kind;
+    };
+    const Row rows[] = {
+        {.id = dlg::NoteText, .dialog = &dlg::Note, .kind = dlg::Kind::Edit},
+        {.id = dlg::NoteSave, .dialog = &dlg::Note, .kind = dlg::Kind::DefaultButton},
+        {.id = dlg::NoteCancel, .dialog = &dlg::Note, .kind = dlg::Kind::Button},
+        {.id = dlg::HelpWebsite, .dialog = &dlg::Help, .kind = dlg::Kind::Button},
+        {.id = dlg::SettingsAlarm, .dialog = &dlg::Settings, .kind = dlg::Kind::CheckBox},
+        {.id = dlg::SettingsTicking, .dialog = &dlg::Settings, .kind = dlg::Kind::CheckBox},
+        {.id = dlg::SettingsPomodoro, .dialog = &dlg::Settings, .kind = dlg::Kind::Edit},
+        {.id = dlg::SettingsBreak, .dialog = &dlg::Settings, .kind = dlg::Kind::Edit},
+        {.id = dlg::SettingsSkin, .dialog = &dlg::Settings, .kind = dlg::Kind::Combo},
+        {.id = dlg::SettingsFont, .dialog = &dlg::Settings, .kind = dlg::Kind::Combo},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.id));
+        for (const dlg::Dialog* d : dlg::AllDialogs) {
+            const dlg::Control* c = dlg::controlWithId(*d, r.id);
+            if (d != r.dialog) {
+                EXPECT_FALSE(c) << "also in " << d->templateName;
+                continue;
+            }
+            ASSERT_TRUE(c) << "missing from " << d->templateName;
+            EXPECT_EQ(c->kind, r.kind);
+        }
+    }
+}

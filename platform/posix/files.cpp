@@ -173,11 +173,6 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool fileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // No file can be at the path: nothing by that name, or a part of the path
 // that is a file and not a folder. Nothing of the user's is there to lose.
 static bool nothingThere(int error) { return error == ENOENT || error == ENOTDIR; }

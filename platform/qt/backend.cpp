@@ -2,10 +2,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/instance.h"
 #include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/services.h"
+#include "platform/tray.h"
+#include "platform/window.h"
 
 namespace plat::qt {
 
@@ -40,10 +44,9 @@ using qt::backend;
 bool initBackend(int argc, char** argv) {
     auto& b = backend();
     if (b.app) return true;
-    static int sArgc = 1;
-    static char* sArgv[] = {argc > 0 ? argv[0] : const_cast<char*>("klemmora"), nullptr};
+    b.argv[0] = argc > 0 ? argv[0] : const_cast<char*>("klemmora");
     qt::preferXWayland();
-    b.app = new QApplication(sArgc, sArgv);
+    b.app = new QApplication(b.argc, b.argv);
     QApplication::setQuitOnLastWindowClosed(false);
     qt::installFontSubstitutes();
     qt::warmUpFonts();
@@ -68,6 +71,30 @@ void postQuit(int code) {
 bool quitPosted() { return backend().quitPosted; }
 
 void processEvents() { QApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+void resetBackend() {
+    auto& b = backend();
+    // Nothing may reach a program that is gone while the windows close.
+    b.dispatcher = nullptr;
+    for (auto& [id, timer] : b.timers)
+        if (timer) timer->stop();
+    closeTimerWindow(nullptr);
+    closeNoticeWindow();
+    destroyCaret();
+    destroyMainWindow();
+    destroyTrayIcon();
+    releaseInstance();
+    stopSound();
+    processEvents();
+    b.scripted = nullptr;
+    b.unattended = false;
+    b.quitPosted = false;
+    b.quitCode = 0;
+    b.title.clear();
+    b.urlSink = nullptr;
+    b.clockOverride.reset();
+    setMonotonicOverride(std::nullopt);
+}
 
 bool isUiThread() {
     auto* app = QCoreApplication::instance();

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <thread>
 
+#include "platform/qt/qt_state.h"
+
 namespace plat::qt {
 
 namespace {
@@ -74,10 +76,7 @@ namespace plat::qt {
 namespace {
 // Heap-held and joined by finishFontWarmUp: a thread still inside Qt at the
 // process's end would outlive Qt's own statics.
-std::thread*& warmUpThread() {
-    static std::thread* t = nullptr;
-    return t;
-}
+std::thread*& warmUpThread() { return backend().fontWarmUp; }
 }  // namespace
 
 void finishFontWarmUp() {

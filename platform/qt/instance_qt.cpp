@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "platform/instance.h"
+#include "platform/qt/qt_state.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ constexpr int MaxLinesPerConnection = 16;
 constexpr int ConnectMs = 1000;
 constexpr int AnswerMs = 2000;
 constexpr int ClaimMs = 5000;
-
-struct InstanceState {
-    QLocalServer* server = nullptr;
-    std::function<bool(const std::string&)> handler;
-};
-
-InstanceState& state() {
-    static auto* s = new InstanceState;
-    return *s;
-}
 
 // A folder only this user can enter, so nobody else can reach or replace
 // the socket inside it.
@@ -85,7 +76,7 @@ void readLines(QLocalSocket* s, QByteArray& pending, int& lines) {
         bool tooLong = end < 0 || end > plat::MaxInstanceLine;
         std::string line = pending.left(tooLong ? plat::MaxInstanceLine + 1 : end).toStdString();
         pending.remove(0, tooLong ? pending.size() : end + 1);
-        auto& h = state().handler;
+        auto& h = plat::qt::backend().instanceHandler;
         bool ok = h && h(line);
         if (!guard) return;
         if (s->state() == QLocalSocket::ConnectedState) answer(s, ok);
@@ -136,7 +127,7 @@ bool listenAt(const QString& path) {
         return false;
     }
     QObject::connect(server, &QLocalServer::newConnection, server, [server] { accept(server); });
-    state().server = server;
+    plat::qt::backend().instanceServer = server;
     return true;
 }
 
@@ -153,7 +144,7 @@ std::string instanceSocketPath(const std::string& workDir) {
 }
 
 InstanceClaim claimInstance(const std::string& workDir, const std::string& handOverLine) {
-    if (state().server) return InstanceClaim::Owner;
+    if (qt::backend().instanceServer) return InstanceClaim::Owner;
     QString path = QString::fromStdString(instanceSocketPath(workDir));
     if (path.isEmpty()) return InstanceClaim::Unavailable;
     QLockFile lock(path + ".lock");
@@ -171,7 +162,9 @@ InstanceClaim claimInstance(const std::string& workDir, const std::string& handO
     return listenAt(path) ? InstanceClaim::Owner : InstanceClaim::Unavailable;
 }
 
-void onInstanceLine(std::function<bool(const std::string&)> handler) { state().handler = std::move(handler); }
+void onInstanceLine(std::function<bool(const std::string&)> handler) {
+    qt::backend().instanceHandler = std::move(handler);
+}
 
 bool sendInstanceLine(const std::string& workDir, const std::string& line, std::string* reply) {
     QString path = QString::fromStdString(instanceSocketPath(workDir));
@@ -179,11 +172,11 @@ bool sendInstanceLine(const std::string& workDir, const std::string& line, std::
 }
 
 void releaseInstance() {
-    auto& s = state();
-    if (!s.server) return;
-    s.server->close();
-    delete s.server;
-    s.server = nullptr;
+    QLocalServer*& server = qt::backend().instanceServer;
+    if (!server) return;
+    server->close();
+    delete server;
+    server = nullptr;
 }
 
 }  // namespace plat

@@ -219,15 +219,12 @@ void setTitle(const std::string& t) {
 
 std::string title() { return qt::fromQString(backend().title); }
 
-namespace {
-std::uint64_t invalidatedSoFar = 0;
-}
-
-std::uint64_t invalidatedPixels() { return invalidatedSoFar; }
+std::uint64_t invalidatedPixels() { return backend().invalidatedPixels; }
 
 void invalidate(const Rect& r) {
     if (r.right > r.left && r.bottom > r.top)
-        invalidatedSoFar += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
+        backend().invalidatedPixels +=
+            static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
     if (auto* w = backend().main.data()) w->update(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
 }
 
@@ -251,22 +248,6 @@ void restoreWindow() {
 bool isMinimized() {
     auto* w = backend().main.data();
     return w && w->isMinimized();
-}
-
-Rect windowRect() {
-    auto* w = backend().main.data();
-    if (!w) return {};
-    QRect g = w->frameGeometry();
-    return {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
-}
-
-void moveWindow(int x, int y, int width, int height) {
-    auto* w = backend().main.data();
-    if (!w) return;
-    QRect frame = w->frameGeometry(), client = w->geometry();
-    int extraW = frame.width() - client.width(), extraH = frame.height() - client.height();
-    w->move(x, y);
-    w->resize(qMax(1, width - extraW), qMax(1, height - extraH));
 }
 
 Point clientSize() {

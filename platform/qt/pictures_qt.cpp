@@ -27,11 +27,6 @@ namespace plat::qt {
 
 namespace {
 
-QString& chosenFolder() {
-    static QString folder;
-    return folder;
-}
-
 #ifndef KLEMMORA_PICTURES_FROM_BIN
 #define KLEMMORA_PICTURES_FROM_BIN "../share/klemmora/pictures"
 #endif
@@ -47,7 +42,8 @@ QString pictureFolder() {
             if (QFileInfo::exists(dir + "/107.png")) return dir;
         return QString(":/pictures");
     }();
-    return chosenFolder().isEmpty() ? shipped : chosenFolder();
+    const QString& chosen = backend().pictureFolder;
+    return chosen.isEmpty() ? shipped : chosen;
 }
 
 QString unpackedPath(int id) {
@@ -159,7 +155,7 @@ bool hasUnpacked(int id) {
     return true;
 }
 
-void usePictureFolder(const QString& folder) { chosenFolder() = folder; }
+void usePictureFolder(const QString& folder) { backend().pictureFolder = folder; }
 
 QImage picture(int id, int maxHeight) {
     auto& c = cache();

@@ -3,9 +3,15 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 
+#include "platform/types.h"
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/surface.h"
@@ -19,11 +25,19 @@ class TimerWidget;
 class NoticeWidget;
 class CaretWidget;
 class QSoundEffect;
+class QSystemTrayIcon;
+class QMenu;
+class QLocalServer;
 
 namespace plat::qt {
 
+// Everything the backend keeps between calls, so that resetBackend can put
+// the whole of it back as a test needs it.
 struct BackendState {
     QApplication* app = nullptr;
+    // QApplication keeps a reference to its argument count and list.
+    int argc = 1;
+    char* argv[2] = {nullptr, nullptr};
     Dispatcher dispatcher;
     QPointer<MainWidget> main;
     QPointer<TimerWidget> timerWindow;
@@ -37,6 +51,27 @@ struct BackendState {
     bool quitPosted = false;
     bool unattended = false;  // message boxes get no one to answer them
     QString title;
+    std::uint64_t invalidatedPixels = 0;  // all the main window was asked to repaint
+
+    std::optional<LocalTime> clockOverride;
+    std::function<void(const std::string&)> urlSink;
+    QSoundEffect* effect = nullptr;
+    std::string playing;  // the sound file now playing
+
+    QString pictureFolder;  // chosen by a test; empty: the pictures shipped
+    std::thread* fontWarmUp = nullptr;  // joined by finishFontWarmUp
+
+    QPointer<QSystemTrayIcon> trayIcon;
+    QPointer<QMenu> trayMenu;
+
+    QLocalServer* instanceServer = nullptr;
+    std::function<bool(const std::string&)> instanceHandler;
+
+    // The signal handler touches only the pipe's write end and the counter,
+    // both set before the handler is installed.
+    int signalPipe[2] = {-1, -1};  // [0] written by the handler, [1] read by the event loop
+    std::atomic<int> unreadSignals{0};  // written by the handler, read back by the UI thread
+    std::function<void(const std::string&)> sessionHandler;
 };
 
 BackendState& backend();

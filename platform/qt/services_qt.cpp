@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <mutex>
 
+#include "platform/cp1252.h"
 #include "platform/qt/qt_state.h"
 #include "platform/services.h"
 
@@ -23,22 +24,12 @@ namespace plat {
 
 namespace {
 
-std::optional<LocalTime> clockOverride;
-std::function<void(const std::string&)> urlSink;
-QSoundEffect* effect = nullptr;
-std::string playing;
-
-const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 int cp1252Byte(char32_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
     // Every other character with a byte lies between U+0081 and U+2122.
     if (u > 0x2122) return -1;
     for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == u) return 0x80 + i;
+        if (Cp1252High[i] == u) return 0x80 + i;
     return -1;
 }
 
@@ -91,42 +82,44 @@ void play(const std::string& path, bool loop) {
     stopSound();
     QString file = QString::fromStdString(path);
     if (!QFile::exists(file) || !QCoreApplication::instance()) return;
-    if (!effect) effect = new QSoundEffect;
-    effect->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-    effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-    effect->play();
-    playing = path;
+    auto& b = qt::backend();
+    if (!b.effect) b.effect = new QSoundEffect;
+    b.effect->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    b.effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
+    b.effect->play();
+    b.playing = path;
 }
 
 }  // namespace
 
 LocalTime localTime() {
-    if (clockOverride) return *clockOverride;
+    if (const auto& fixed = qt::backend().clockOverride) return *fixed;
     QDateTime now = QDateTime::currentDateTime();
     QDate d = now.date();
     QTime t = now.time();
     return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
 }
 
-void setClockOverride(std::optional<LocalTime> t) { clockOverride = t; }
+void setClockOverride(std::optional<LocalTime> t) { qt::backend().clockOverride = t; }
 
 void playSoundLoop(const std::string& path) { play(path, true); }
 void playSoundOnce(const std::string& path) { play(path, false); }
 void stopSound() {
-    if (effect) effect->stop();
-    playing.clear();
+    auto& b = qt::backend();
+    if (b.effect) b.effect->stop();
+    b.playing.clear();
 }
-std::string soundPlaying() { return playing; }
+std::string soundPlaying() { return qt::backend().playing; }
 
 void openUrl(const std::string& url) {
-    if (urlSink) {
-        urlSink(url);
+    if (const auto& sink = qt::backend().urlSink) {
+        sink(url);
         return;
     }
     QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void setUrlSink(std::function<void(const std::string&)> sink) { urlSink = std::move(sink); }
+void setUrlSink(std::function<void(const std::string&)> sink) { qt::backend().urlSink = std::move(sink); }
 
 std::string utf8ToCp1252(const std::string& utf8) {
     std::string out;
@@ -235,7 +228,7 @@ namespace plat::qt {
 QString toQString(const std::string& cp1252) {
     QString s;
     s.reserve(static_cast<qsizetype>(cp1252.size()));
-    for (unsigned char c : cp1252) s.append(c >= 0x80 && c < 0xA0 ? QChar(kHigh[c - 0x80]) : QChar(c));
+    for (unsigned char c : cp1252) s.append(QChar(cp1252Char(c)));
     return s;
 }
 

@@ -25,20 +25,21 @@ namespace {
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
-int signalPipe[2] = {-1, -1};          // [0] written by the handler, [1] read by the event loop
-std::atomic<int> unreadSignals{0};     // written by the handler, read back by the UI thread
-std::function<void(const std::string&)>* sessionHandler = nullptr;
+// Made before any handler is installed and never destroyed, so the handler
+// finds it in place.
+plat::qt::BackendState& state() { return plat::qt::backend(); }
 
 void onSignal(int sig) {
     int saved = errno;
     // Two signals the UI thread never read: it is stuck, and the user who
     // keeps pressing Ctrl+C wants the process gone.
-    if (unreadSignals.fetch_add(1) >= 2) {
+    auto& st = state();
+    if (st.unreadSignals.fetch_add(1) >= 2) {
         ::signal(sig, SIG_DFL);
         ::raise(sig);
     }
     unsigned char b = static_cast<unsigned char>(sig);
-    ssize_t n = ::write(signalPipe[0], &b, 1);
+    ssize_t n = ::write(st.signalPipe[0], &b, 1);
     (void)n;
     errno = saved;
 }
@@ -53,21 +54,23 @@ std::string signalName(int sig) {
 }
 
 void runHandler(const std::string& reason) {
-    if (sessionHandler && *sessionHandler) (*sessionHandler)(reason);
+    if (const auto& handler = state().sessionHandler) handler(reason);
 }
 
 void readSignals() {
     unsigned char buf[16];
     ssize_t n;
-    while ((n = ::read(signalPipe[1], buf, sizeof buf)) > 0) {
-        unreadSignals.fetch_sub(static_cast<int>(n));
+    auto& st = state();
+    while ((n = ::read(st.signalPipe[1], buf, sizeof buf)) > 0) {
+        st.unreadSignals.fetch_sub(static_cast<int>(n));
         for (ssize_t i = 0; i < n; ++i) runHandler(signalName(buf[i]));
     }
 }
 
 bool installSignals() {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalPipe) != 0) return false;
-    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+    int* pipe = state().signalPipe;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pipe) != 0) return false;
+    auto* notifier = new QSocketNotifier(pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { readSignals(); });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -114,14 +117,14 @@ int unattendedAnswer(const MessageBoxSpec& spec) {
 namespace plat {
 
 void watchSessionEnd(std::function<void(const std::string&)> handler) {
-    if (!sessionHandler) sessionHandler = new std::function<void(const std::string&)>;
-    *sessionHandler = std::move(handler);
-    if (!*sessionHandler) {
+    auto& st = state();
+    st.sessionHandler = std::move(handler);
+    if (!st.sessionHandler) {
         // Nothing left to save: the signals end the process as usual again.
         for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::signal(sig, SIG_DFL);
         return;
     }
-    if (signalPipe[0] >= 0) {
+    if (st.signalPipe[0] >= 0) {
         for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::signal(sig, onSignal);
         return;
     }
@@ -131,6 +134,5 @@ void watchSessionEnd(std::function<void(const std::string&)> handler) {
 }
 
 void setUnattended(bool on) { qt::backend().unattended = on; }
-bool unattended() { return qt::backend().unattended; }
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <array>
 
+#include "platform/cp1252.h"
 #include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/surface.h"
@@ -31,20 +32,6 @@ struct Surface {
     QColor textColour = Qt::black;
     QPoint pos;
 };
-
-namespace {
-
-QChar cp1252Char(unsigned char c) {
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    if (c >= 0x80 && c < 0xA0) return QChar(high[c - 0x80]);
-    return QChar(c);
-}
-
-}  // namespace
 
 // Pictures stay unallocated until something is drawn on them, because most
 // of them receive a whole picture first and would be written twice.
@@ -73,8 +60,6 @@ Surface* createSurface(int width, int height) {
 }
 
 void destroySurface(Surface* s) { delete s; }
-int surfaceWidth(const Surface* s) { return s ? s->width : 0; }
-int surfaceHeight(const Surface* s) { return s ? s->height : 0; }
 
 bool loadPicture(Surface* s, int pictureId) {
     if (!s) return false;
@@ -110,14 +95,14 @@ namespace {
 
 // Control bytes take the width of a space, as the sheet never draws them.
 int advance(const QFontMetrics& fm, unsigned char c) {
-    return fm.horizontalAdvance(c < 32 ? QChar(' ') : cp1252Char(c));
+    return fm.horizontalAdvance(c < 32 ? QChar(' ') : QChar(cp1252Char(c)));
 }
 
 void measure(Font* f) {
     QFontMetrics fm(f->qfont);
     f->ascent = fm.ascent();
     for (int c = 0; c < 256; ++c) {
-        f->chars[c] = cp1252Char(static_cast<unsigned char>(c));
+        f->chars[c] = QChar(cp1252Char(static_cast<unsigned char>(c)));
         f->widths[c] = advance(fm, static_cast<unsigned char>(c));
     }
 }
@@ -177,7 +162,6 @@ void deleteFont(Font* f) { delete f; }
 void selectFont(Surface* s, Font* f) {
     if (s) s->font = f;
 }
-Font* selectedFont(const Surface* s) { return s ? s->font : nullptr; }
 
 void setTextColor(Surface* s, Rgb c) {
     if (s) s->textColour = QColor(c.r, c.g, c.b);

@@ -16,8 +16,8 @@
 
 namespace {
 
-QPointer<QSystemTrayIcon> trayIcon;
-QPointer<QMenu> trayMenu;
+QPointer<QSystemTrayIcon>& trayIcon() { return plat::qt::backend().trayIcon; }
+QPointer<QMenu>& trayMenu() { return plat::qt::backend().trayMenu; }
 
 QIcon programIcon() { return QIcon(QStringLiteral(":/icon/klemmora.png")); }
 
@@ -35,48 +35,49 @@ namespace plat {
 bool systemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 bool createTrayIcon(const Event& onClick, const std::string& toolTip) {
-    if (trayIcon) return true;
+    if (trayIcon()) return true;
     if (!qApp) return false;
-    trayIcon = new QSystemTrayIcon(programIcon(), qApp);
-    trayIcon->setToolTip(qt::toQString(toolTip));
-    QObject::connect(trayIcon, &QSystemTrayIcon::activated, trayIcon, [onClick](QSystemTrayIcon::ActivationReason r) {
+    trayIcon() = new QSystemTrayIcon(programIcon(), qApp);
+    trayIcon()->setToolTip(qt::toQString(toolTip));
+    QSystemTrayIcon* icon = trayIcon();
+    QObject::connect(icon, &QSystemTrayIcon::activated, icon, [onClick](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick) deliver(onClick);
     });
-    trayIcon->show();
+    trayIcon()->show();
     return true;
 }
 
 void destroyTrayIcon() {
-    delete trayIcon.data();
-    delete trayMenu.data();
+    delete trayIcon().data();
+    delete trayMenu().data();
 }
 
-bool trayIconExists() { return trayIcon != nullptr; }
+bool trayIconExists() { return trayIcon() != nullptr; }
 
 void setTrayMenu(const std::vector<TrayItem>& items) {
-    if (!trayIcon) return;
-    delete trayMenu.data();
-    trayMenu = new QMenu;
+    if (!trayIcon()) return;
+    delete trayMenu().data();
+    trayMenu() = new QMenu;
     for (const TrayItem& item : items) {
-        QAction* action = trayMenu->addAction(qt::toQString(item.text));
+        QAction* action = trayMenu()->addAction(qt::toQString(item.text));
         action->setEnabled(item.enabled);
         Event e = item.event;
-        QObject::connect(action, &QAction::triggered, trayMenu, [e] { deliver(e); });
+        QObject::connect(action, &QAction::triggered, trayMenu(), [e] { deliver(e); });
     }
-    trayIcon->setContextMenu(trayMenu);
+    trayIcon()->setContextMenu(trayMenu());
 }
 
 void setTrayIcon(const Surface* face, int width, int height) {
-    if (!trayIcon) return;
+    if (!trayIcon()) return;
     if (!face) {
-        trayIcon->setIcon(programIcon());
+        trayIcon()->setIcon(programIcon());
         return;
     }
-    trayIcon->setIcon(QIcon(QPixmap::fromImage(qt::surfaceImage(face).copy(0, 0, width, height))));
+    trayIcon()->setIcon(QIcon(QPixmap::fromImage(qt::surfaceImage(face).copy(0, 0, width, height))));
 }
 
 void setTrayToolTip(const std::string& cp1252) {
-    if (trayIcon) trayIcon->setToolTip(qt::toQString(cp1252));
+    if (trayIcon()) trayIcon()->setToolTip(qt::toQString(cp1252));
 }
 
 void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp1252,

@@ -87,11 +87,7 @@ void endProgram(std::unique_ptr<App>& app) {
 }
 
 void resetPlatform() {
-    plat::setScriptedUser(nullptr);
-    plat::setUnattended(false);
-    plat::setUrlSink(nullptr);
-    plat::setClockOverride(std::nullopt);
-    plat::setMonotonicOverride(std::nullopt);
+    plat::resetBackend();
     plat::setCurrentDir("/tmp");
 }
 
