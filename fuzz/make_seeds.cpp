@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/version_check.h"
 #include "storage/scramble.h"
 #include "storage/task_file_format.h"
-#include "update/version_check.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "storage/month_stats.h"
+#include "app/month_stats.h"
 #include "tests/child_process.h"
 #include "tests/harness.h"
 

@@ -4,9 +4,9 @@
 #include "app/buttons.h"
 #include "app/commands.h"
 #include "app/dispatch.h"
+#include "app/render.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 #include "tests/harness.h"
 
 namespace {

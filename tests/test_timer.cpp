@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "app/dispatch.h"
-#include "cycle/scores.h"
-#include "cycle/timer.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/scores.h"
+#include "app/timer.h"
+#include "app/version_check.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
 #include "tests/harness.h"
-#include "update/version_check.h"
 
 namespace {
 

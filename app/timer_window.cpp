@@ -7,10 +7,10 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
-#include "cycle/timer.h"
+#include "app/pages.h"
+#include "app/timer.h"
 #include "platform/types.h"
 #include "platform/window.h"
-#include "sheet/sheet_model.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 // played on a copy of the lines first (sheet/paste.h), because a clipboard
 // may hold far more than a page takes; then the lines it changed are drawn
 // as typing them would have drawn them.
-#include "sheet/clipboard.h"
+#include "app/clipboard.h"
 
 #include <string>
 
 #include "app/app.h"
 #include "app/dispatch.h"
+#include "app/editor.h"
+#include "app/render.h"
 #include "platform/services.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
 #include "sheet/paste.h"
-#include "sheet/render.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The program explains itself in two small boxes and sends the user to the
 // maker's web pages for everything longer.
-#include "support/help.h"
+#include "app/help.h"
 
 #include "app/app.h"
 #include "app/dispatch.h"
+#include "app/render.h"
+#include "app/version_check.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/services.h"
-#include "sheet/render.h"
-#include "update/version_check.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // so a run lasts its minutes of real time however late its ticks come; the
 // 1-second window timer only refreshes what is shown. A Pomodoro ends with
 // the question whether it was done; a break of its own length may follow.
-#include "cycle/timer.h"
+#include "app/timer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,17 +10,18 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
-#include "cycle/scores.h"
-#include "cycle/tray.h"
+#include "app/editor.h"
+#include "app/event_log.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/scores.h"
+#include "app/tray.h"
+#include "app/version_check.h"
+#include "cycle/marks.h"
 #include "platform/clock.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
-#include "support/event_log.h"
-#include "update/version_check.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ std::string taskQuestion(App& a) {
 
 void recordAnswer(App& a, int answer) {
     if (answer == plat::IdYes) {
-        addScore(a, a.timer.timerLine, 'X', a.timer.endsSameDay ? 0 : 1);
+        addScore(a, a.timer.timerLine, MarkPomodoroOld, !a.timer.endsSameDay);
         a.sheetModified = true;
     } else if (answer == plat::IdNo) {
         // The abandoned count is saved with the sheet; unsaved, it would be
@@ -174,7 +175,7 @@ void endPomodoro(App& a) {
     callUserBack(a, "* Time *");
     int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
     recordAnswer(a, answer);
-    refreshBadPomsIndicator(a, 1);
+    refreshBadPomsIndicator(a, true);
     showTime(a, -1, 0);
     a.timer.timerLine = -1;
     plat::setTitle(MainTitle);
@@ -266,7 +267,7 @@ void stopTimer(App& a) {
         a.timer.inPomodoro = false;
         ++a.tally.abandonedCount;
         a.sheetModified = true;
-        refreshBadPomsIndicator(a, 1);
+        refreshBadPomsIndicator(a, true);
     }
     handOverUpdateCheck(a);
 }

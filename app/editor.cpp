@@ -1,16 +1,16 @@
 // Each line is a field of its own: up to 60 characters from x = 60, added
 // only while the caret is left of x = 425. Every change is drawn at once,
 // one character cell at a time, so an edit repaints only what it touches.
-#include "sheet/editor.h"
+#include "app/editor.h"
 
 #include <string>
 
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/dispatch.h"
+#include "app/render.h"
 #include "platform/types.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 
 namespace {
 
