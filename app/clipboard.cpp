@@ -11,6 +11,7 @@
 #include "app/dispatch.h"
 #include "app/editor.h"
 #include "app/render.h"
+#include "app/scores.h"
 #include "platform/services.h"
 #include "platform/window.h"
 #include "sheet/paste.h"
@@ -89,7 +90,7 @@ void cutLine(App& a) {
     if (!a.view.editingEnabled || !a.view.edited) return;
     copyLine(a);
     // The line is emptied even when the clipboard refused the text.
-    sendCommand(a, CmdClearText);
+    clearTaskText(a);
 }
 
 void typeTextByteByByte(App& a, std::string_view text) {

@@ -30,7 +30,7 @@ bool chooseTaskFile(App& a, const char* title, std::string& path, std::string& n
 // page, so the sheet is rebuilt with page 0 in view.
 void prepareTodoPage(App& a) {
     if (a.view.currentPage != PageTodo) showPage(a, PageTodo);
-    drawLineMarker(a, 0);
+    drawLineMarker(a, false);
 }
 
 // A chosen file that cannot be read (no rights, a folder, a pipe) leaves the

@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "app/commands.h"
-#include "app/dispatch.h"
+#include "app/ids.h"
 #include "app/render.h"
 #include "platform/types.h"
 #include "platform/window.h"
@@ -144,15 +144,15 @@ int rowAt(int y) { return (y - RowTop) / RowHeight; }
 void placeCaret(App& a) { plat::setCaretPos(a.view.caretX, a.view.caretY); }
 
 void selectLine(App& a, int row) {
-    drawLineMarker(a, 0);
+    drawLineMarker(a, false);
     a.view.currentLine = row;
-    drawLineMarker(a, 1);
+    drawLineMarker(a, true);
 }
 
 void insertCharAtCaret(App& a, unsigned char c) {
     if (!a.view.editingEnabled) return;
     if (c == '\t') {
-        sendUser(a, MsgInsertTab, 0);
+        insertTabBlanks(a);
         return;
     }
     if (c < 32) return;

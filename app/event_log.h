@@ -12,5 +12,5 @@ void logEvent(App& a, const std::string& text);
 // The start-up lines and the operating-system lines of window creation.
 void logStartupLines(App& a);
 void logOsLines(App& a);
-// Command 1114.
+// CmdCheckUp.
 void saveCheckUp(App& a);

@@ -3,7 +3,7 @@
 #include "app/help.h"
 
 #include "app/app.h"
-#include "app/dispatch.h"
+#include "app/ids.h"
 #include "app/render.h"
 #include "app/version_check.h"
 #include "platform/dialogs.h"
@@ -26,7 +26,7 @@ constexpr MakerPage MakerPages[] = {
 
 constexpr const char* DonatePath = "/klemmoradonate.html";
 
-// Command 1000 darkens what differs from the clean skin; nothing is
+// CmdAboutDark darkens what differs from the clean skin; nothing is
 // invalidated, so the screen shows it only after the next repaint there.
 void darkenShownPage(App& a) {
     if (!a.gfx.created) return;
@@ -54,7 +54,7 @@ void showHelpBox(App& a) {
     d.templateName = plat::dlg::Help.templateName;
     // Escape and the caption's close box are ignored: the box stays open.
     d.onCommand = [&a](plat::Dialog& dlg, int id) {
-        if (id == plat::dlg::HelpWebsite) sendCommand(a, CmdComment);
+        if (id == plat::dlg::HelpWebsite) openPageForCommand(a, CmdComment);
         else if (id != plat::IdOk) return false;
         dlg.result = id;
         return true;

@@ -238,7 +238,7 @@ void drawInventoryLines(App& a) {
     plat::setCaretPos(TextLeft, RowTop);
 }
 
-void drawLineMarker(App& a, int on) {
+void drawLineMarker(App& a, bool on) {
     if (a.view.currentPage != PageTodo || !a.view.editingEnabled) return;
     int y = 55 + RowHeight * a.view.currentLine;
     if (on) {

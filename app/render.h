@@ -91,7 +91,7 @@ int widthOf(App& a, unsigned char c);  // in the font of the current page's focu
 // marks are counted when a sheet is loaded (takeStoredMarks), never here.
 void drawSheetLines(App& a, bool restoreFirst);
 void drawInventoryLines(App& a);
-void drawLineMarker(App& a, int on);
+void drawLineMarker(App& a, bool on);
 void drawHeadings(App& a);
 void drawFileTitle(App& a, const std::string& title);
 void loadSkin(App& a, int page, int bright, int dim);

@@ -12,14 +12,14 @@ struct App;
 // remove the done mark. Otherwise added, drawn and copied to today's record.
 // 0 when added, -1 when refused.
 int addScore(App& a, int line, unsigned char mark, bool checkDate);
-void addPomodoroMark(App& a);                 // Ctrl+T, button, command 1103
+void addPomodoroMark(App& a);                 // Ctrl+T, button, CmdPomodoroMark
 void addInternalInterruption(App& a);         // Ctrl+I, button
-void addInterruptionOnCurrentLine(App& a);    // command 1105
-void addExternalInterruption(App& a);         // Ctrl+E, button, command 1131
-void markTaskDone(App& a);                    // button, command 1112
-void cancelLastScore(App& a);                 // command 1109
-void clearAllScores(App& a);                  // command 1108
-void clearTaskText(App& a);                   // command 1104
+void addInterruptionOnCurrentLine(App& a);    // CmdInterruption
+void addExternalInterruption(App& a);         // Ctrl+E, button, CmdExternal
+void markTaskDone(App& a);                    // button, CmdTaskDone
+void cancelLastScore(App& a);                 // CmdCancelScore
+void clearAllScores(App& a);                  // CmdClearScores
+void clearTaskText(App& a);                   // CmdClearText
 bool isTodaysSheet(App& a);
 bool endsBeforeMidnight(App& a);
 void refreshBadPomsIndicator(App& a, bool invalidate);

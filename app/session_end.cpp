@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "app/daily_task.h"
-#include "app/dispatch.h"
 #include "app/event_log.h"
+#include "app/ids.h"
 #include "app/inventory_file.h"
 #include "app/month_stats.h"
 #include "app/settings.h"

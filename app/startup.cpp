@@ -98,7 +98,6 @@ void startupLoad(App& a) {
 
 void startupLoadFiles(App& a) {
     prefetchSkins();
-    plat::setCurrentDir(a.workDir);
     loadStartSheet(a);
     loadInventory(a);
     takeStartDate(a);
@@ -207,7 +206,7 @@ void onSetFocus(App& a) {
     plat::createCaret(6, 18);
     plat::setCaretPos(a.view.caretX, a.view.caretY);
     if (a.view.editingEnabled) plat::showCaret();
-    drawLineMarker(a, 1);
+    drawLineMarker(a, true);
 }
 
 void onKillFocus(App& a) {
@@ -217,7 +216,7 @@ void onKillFocus(App& a) {
     invalidateAll(a);
     plat::hideCaret();
     plat::destroyCaret();
-    drawLineMarker(a, 0);
+    drawLineMarker(a, false);
 }
 
 void onLButtonDown(App& a, int x, int y) {

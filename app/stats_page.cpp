@@ -165,7 +165,7 @@ std::string heading(const App& a) {
 }  // namespace
 
 void showStatisticsPage(App& a) {
-    // Command 1116 switches without storing the caret of the page left.
+    // CmdStatsPage switches without storing the caret of the page left.
     a.view.editingEnabled = false;
     a.view.currentPage = PageStats;
     invalidateAll(a);

@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/dispatch.h"
 #include "app/editor.h"
 #include "app/event_log.h"
+#include "app/ids.h"
 #include "app/pages.h"
 #include "app/render.h"
 #include "app/scores.h"
@@ -32,8 +32,9 @@ constexpr int BlankDigitX = 280;
 constexpr int MarkerX = 1;
 constexpr int MarkerWidth = 7;
 constexpr int MarkerHeight = 21;
-constexpr const char* TickingSound = "./sound/ding.wav";
-constexpr const char* AlarmSound = "./sound/ringin.wav";
+// The sounds lie in the working directory, where the user may replace them.
+constexpr const char* TickingSound = "/sound/ding.wav";
+constexpr const char* AlarmSound = "/sound/ringin.wav";
 
 constexpr const char* NotOnTodoText = "You can start the Timer\nwhen you are in To-do Sheet.\n\nOperation aborted.";
 constexpr const char* EmptyTaskText = "Timer can not be started on tasks with no description.\nOperation aborted.";
@@ -101,7 +102,7 @@ void handOverUpdateCheck(App& a) {
 }
 
 void playAlarm(App& a) {
-    if (a.settings.playalarm) plat::playSoundOnce(AlarmSound);
+    if (a.settings.playalarm) plat::playSoundOnce(a.workDir + AlarmSound);
 }
 
 // The end of a run calls the user back to the To-do Sheet.
@@ -212,7 +213,7 @@ bool startAllowed(App& a) {
     a.timer.endsSameDay = endsBeforeMidnight(a);
     if (isLineDone(a, a.view.currentLine)) {
         if (plat::messageBox({DoneTaskQuestion, ProductName, plat::MbYesNo | plat::MbIconInformation}) == plat::IdYes)
-            sendCommand(a, CmdCancelScore);
+            cancelLastScore(a);
         return false;
     }
     if (a.timer.running) {
@@ -238,7 +239,7 @@ int breakMinutes(const App& a) { return clampMinutes(a.settings.breaktimerminute
 void startTimer(App& a) {
     if (!startAllowed(a)) return;
     logEvent(a, "Start Timer");
-    if (a.settings.playticking) plat::playSoundLoop(TickingSound);
+    if (a.settings.playticking) plat::playSoundLoop(a.workDir + TickingSound);
     beginCount(a.timer, pomodoroMinutes(a));
     a.timer.running = true;
     a.timer.inPomodoro = true;
@@ -272,7 +273,10 @@ void stopTimer(App& a) {
     handOverUpdateCheck(a);
 }
 
-void toggleTimer(App& a) { sendCommand(a, a.timer.running ? CmdStopTimer : CmdStartTimer); }
+void toggleTimer(App& a) {
+    if (a.timer.running) stopTimer(a);
+    else startTimer(a);
+}
 
 void timerTick(App& a) {
     TimerState& t = a.timer;

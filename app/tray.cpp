@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/dispatch.h"
 #include "app/event_log.h"
+#include "app/ids.h"
 #include "app/pages.h"
 #include "app/timer.h"
 #include "platform/services.h"

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/dispatch.h"
 #include "app/event_log.h"
+#include "app/ids.h"
 #include "app/render.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"

@@ -8,9 +8,9 @@ struct App;
 
 
 void startVersionCheck(App& a);
-void onUpdateCheckTimer(App& a);      // timer 401
-void onNoticeTimer(App& a);           // timer 402
-void onSwitchUpdateTimer(App& a, int wparam);  // message 1026
+void onUpdateCheckTimer(App& a);      // TimerUpdateCheck
+void onNoticeTimer(App& a);           // TimerNotice
+void onSwitchUpdateTimer(App& a, int wparam);  // MsgSwitchUpdateTimer
 // Waits for a running worker to end, keeping the UI thread's events going
 // meanwhile (the worker hands its log lines and its question to it).
 void joinVersionCheck(App& a);
