@@ -1,8 +1,8 @@
 #include "app/app.h"
 
+#include "app/version_check.h"
 #include "platform/events.h"
 #include "platform/surface.h"
-#include "update/version_check.h"
 
 App::App() { view.edited = &todo.lines; }
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/event_log.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/settings.h"
+#include "app/tray.h"
 #include "cycle/tally.h"
 #include "cycle/timer_state.h"
-#include "cycle/tray.h"
 #include "platform/types.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
-#include "storage/settings.h"
-#include "support/event_log.h"
 #include "update/update_state.h"
 
 constexpr const char* ProductName = "Klemmora";

@@ -4,14 +4,14 @@
 #include "app/buttons.h"
 
 #include "app/app.h"
+#include "app/clipboard.h"
 #include "app/dispatch.h"
-#include "cycle/scores.h"
-#include "cycle/timer.h"
+#include "app/event_log.h"
+#include "app/render.h"
+#include "app/scores.h"
+#include "app/timer.h"
 #include "platform/modal.h"
 #include "platform/window.h"
-#include "sheet/clipboard.h"
-#include "sheet/render.h"
-#include "support/event_log.h"
 
 const WindowButton WindowButtons[11] = {
     {126, {604, 4, 624, 24}, "Help"},

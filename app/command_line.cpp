@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/month_stats.h"
+#include "app/settings.h"
 #include "platform/files.h"
-#include "storage/month_stats.h"
-#include "storage/settings.h"
 
 namespace {
 
@@ -87,26 +87,6 @@ bool parseYearMonth(const std::string& text, int& year, int& month) {
     if (dash == std::string::npos) return false;
     return readNumber(text.substr(0, dash), 4, 4, year) && readNumber(text.substr(dash + 1), 1, 2, month) &&
            year >= 1 && month >= 1 && month <= 12;
-}
-
-int daysInMonth(int year, int month) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
-std::string monthStatsCsv(const MonthStats& m, int year, int month) {
-    std::string out = "date,started,completed,internal_interruptions,external_interruptions,abandoned_percent\n";
-    for (int d = 1; d <= daysInMonth(year, month); ++d) {
-        const DayTally& t = m.day[d - 1];
-        const int started = t.pomodoroCount + t.abandonedCount;
-        const int abandoned = started == 0 ? 0 : t.abandonedCount * 100 / started;
-        char row[96];
-        std::snprintf(row, sizeof row, "%04d-%02d-%02d,%d,%d,%d,%d,%d\n", year, month, d, started, t.pomodoroCount,
-                      t.internalCount, t.externalCount, abandoned);
-        out += row;
-    }
-    return out;
 }
 
 std::optional<int> runCommandLine(int argc, char** argv) {

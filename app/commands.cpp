@@ -2,21 +2,21 @@
 
 #include "app/app.h"
 #include "app/buttons.h"
+#include "app/clipboard.h"
+#include "app/daily_task.h"
 #include "app/dispatch.h"
+#include "app/editor.h"
+#include "app/event_log.h"
+#include "app/help.h"
+#include "app/inventory_file.h"
+#include "app/render.h"
+#include "app/scores.h"
+#include "app/settings.h"
 #include "app/startup.h"
-#include "cycle/scores.h"
-#include "cycle/timer.h"
+#include "app/stats_page.h"
+#include "app/timer.h"
 #include "platform/modal.h"
 #include "platform/window.h"
-#include "sheet/clipboard.h"
-#include "sheet/editor.h"
-#include "sheet/render.h"
-#include "stats/stats_page.h"
-#include "storage/daily_task.h"
-#include "storage/inventory_file.h"
-#include "storage/settings.h"
-#include "support/event_log.h"
-#include "support/help.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void saveBoth(App& a) {
     saveInventory(a);
 }
 
-// Commands 1117 and 1126: load a text page's view from its saved caret
+// CmdTodoView and CmdInventoryView: load a text page's view from its saved caret
 // without storing the caret of the page being left.
 void loadPageView(App& a, int page) {
     PageCaret& c = page == PageTodo ? a.todo.caret : a.inv.caret;
@@ -66,6 +66,25 @@ plat::MenuItem scoresMenu(App& a) {
                                 item("Cancel Last Score", CmdCancelScore),
                                 item("Cancel Task description", CmdClearText)});
 }
+
+// The paste types its text; with Ctrl still counted as held every byte of
+// it would be read as a shortcut.
+void pasteByShortcut(App& a) {
+    a.ctrlHeld = false;
+    pasteText(a);
+}
+
+// The Ctrl shortcuts of the text pages, the one table of them. A letter
+// typed with Ctrl arrives as its control character (Ctrl+T as 20).
+struct CtrlShortcut {
+    char letter;
+    void (*run)(App&);
+};
+constexpr CtrlShortcut CtrlShortcuts[] = {
+    {'C', copyLine},        {'E', addExternalInterruption}, {'I', addInternalInterruption}, {'S', saveBoth},
+    {'T', addPomodoroMark}, {'V', pasteByShortcut},         {'X', cutLine},
+};
+constexpr unsigned char controlCodeOf(char letter) { return static_cast<unsigned char>(letter & 0x1F); }
 
 }  // namespace
 
@@ -142,12 +161,12 @@ void onCommand(App& a, int id) {
 void onKeyDown(App& a, int vk) {
     switch (vk) {
         case plat::VkF1: showHelpBox(a); break;
-        case plat::VkF2: sendCommand(a, CmdOpen); break;
-        case plat::VkF5: sendCommand(a, CmdStartTimer); break;
+        case plat::VkF2: openDailyTask(a); break;
+        case plat::VkF5: startTimer(a); break;
         case plat::VkF6:
-            if (a.timer.running) sendCommand(a, CmdStopTimer);
+            if (a.timer.running) stopTimer(a);
             break;
-        case plat::VkEscape: sendCommand(a, CmdMinimize); break;
+        case plat::VkEscape: plat::minimizeWindow(); break;
         case plat::VkControl: a.ctrlHeld = true; break;
         default: onEditKey(a, vk); break;
     }
@@ -159,19 +178,11 @@ void onKeyUp(App& a, int vk) {
 }
 
 void onCtrlShortcut(App& a, unsigned char code) {
-    switch (code) {
-        case 3: copyLine(a); break;
-        case 5: addExternalInterruption(a); break;
-        case 9: addInternalInterruption(a); break;
-        case 19: saveBoth(a); break;
-        case 20: addPomodoroMark(a); break;
-        case 22:
-            a.ctrlHeld = false;
-            pasteText(a);
-            break;
-        case 24: cutLine(a); break;
-        default: break;
-    }
+    for (const CtrlShortcut& s : CtrlShortcuts)
+        if (controlCodeOf(s.letter) == code) {
+            s.run(a);
+            return;
+        }
 }
 
 void showContextMenu(App& a, int x, int y) {

@@ -7,7 +7,8 @@ struct App;
 void onCommand(App& a, int id);
 void onKeyDown(App& a, int vk);
 void onKeyUp(App& a, int vk);
-// A Ctrl shortcut that arrived as a control character.
+// A Ctrl shortcut that arrived as a control character (one table of them
+// in commands.cpp); other control characters do nothing.
 void onCtrlShortcut(App& a, unsigned char code);
 void showContextMenu(App& a, int x, int y);
 // The right-click menu for the present state.

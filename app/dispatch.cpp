@@ -3,12 +3,12 @@
 #include "app/app.h"
 #include "app/buttons.h"
 #include "app/commands.h"
+#include "app/editor.h"
+#include "app/render.h"
 #include "app/startup.h"
-#include "cycle/timer.h"
+#include "app/timer.h"
+#include "app/version_check.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
-#include "sheet/render.h"
-#include "update/version_check.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
+#include "app/event_log.h"
 #include "platform/instance.h"
-#include "support/event_log.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include "app/session_end.h"
 
 #include "app/app.h"
-#include "app/dispatch.h"
-#include "cycle/timer.h"
+#include "app/daily_task.h"
+#include "app/event_log.h"
+#include "app/ids.h"
+#include "app/inventory_file.h"
+#include "app/month_stats.h"
+#include "app/settings.h"
+#include "app/timer.h"
 #include "platform/events.h"
 #include "platform/services.h"
 #include "platform/session.h"
 #include "platform/window.h"
-#include "storage/daily_task.h"
-#include "storage/inventory_file.h"
-#include "storage/month_stats.h"
-#include "storage/settings.h"
-#include "support/event_log.h"
 
 namespace {
 

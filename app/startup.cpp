@@ -4,29 +4,29 @@
 
 #include "app/app.h"
 #include "app/buttons.h"
+#include "app/daily_task.h"
 #include "app/dispatch.h"
+#include "app/editor.h"
+#include "app/help.h"
+#include "app/inventory_file.h"
+#include "app/month_stats.h"
 #include "app/remote.h"
+#include "app/render.h"
+#include "app/scores.h"
 #include "app/session_end.h"
-#include "cycle/scores.h"
-#include "cycle/timer.h"
+#include "app/settings.h"
+#include "app/timer.h"
+#include "app/version_check.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/first_start.h"
-#include "platform/modal.h"
 #include "platform/instance.h"
+#include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/session.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
-#include "sheet/render.h"
-#include "storage/daily_task.h"
-#include "storage/inventory_file.h"
-#include "storage/month_stats.h"
-#include "storage/settings.h"
-#include "support/help.h"
-#include "update/version_check.h"
 
 namespace {
 
@@ -98,7 +98,6 @@ void startupLoad(App& a) {
 
 void startupLoadFiles(App& a) {
     prefetchSkins();
-    plat::setCurrentDir(a.workDir);
     loadStartSheet(a);
     loadInventory(a);
     takeStartDate(a);
@@ -120,9 +119,10 @@ bool createMainWindowSequence(App& a) {
     loadOtherPictures(a);
     logStartupLines(a);
     loadTodoView(a);
-    drawSheetLines(a, 0, 0);
+    takeStoredMarks(a);
+    drawSheetLines(a, false);
     drawInventoryLines(a);
-    refreshBadPomsIndicator(a, 0);
+    refreshBadPomsIndicator(a, false);
     drawHeadings(a);
     writeHeadingRow(a);
     finishMonthStatsRead(a);
@@ -206,7 +206,7 @@ void onSetFocus(App& a) {
     plat::createCaret(6, 18);
     plat::setCaretPos(a.view.caretX, a.view.caretY);
     if (a.view.editingEnabled) plat::showCaret();
-    drawLineMarker(a, 1);
+    drawLineMarker(a, true);
 }
 
 void onKillFocus(App& a) {
@@ -216,7 +216,7 @@ void onKillFocus(App& a) {
     invalidateAll(a);
     plat::hideCaret();
     plat::destroyCaret();
-    drawLineMarker(a, 0);
+    drawLineMarker(a, false);
 }
 
 void onLButtonDown(App& a, int x, int y) {

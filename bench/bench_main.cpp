@@ -18,21 +18,25 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/clipboard.h"
+#include "app/daily_task.h"
 #include "app/dispatch.h"
+#include "app/inventory_file.h"
+#include "app/month_stats.h"
 #include "app/startup.h"
+#include "app/timer.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
-#include "platform/store.h"
-#include "platform/window.h"
-#include "cycle/timer.h"
 #include "platform/modal.h"
 #include "platform/services.h"
-#include "sheet/clipboard.h"
-#include "storage/daily_task.h"
-#include "storage/inventory_file.h"
+#include "app/clipboard.h"
+#include "app/daily_task.h"
+#include "app/inventory_file.h"
 #include "storage/month_stats.h"
 #include "tests/world/world.h"
+#include "platform/store.h"
+#include "platform/window.h"
 
 namespace fs = std::filesystem;
 

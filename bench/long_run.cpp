@@ -43,8 +43,11 @@
 #include <QCoreApplication>
 
 #include "app/app.h"
+#include "app/daily_task.h"
 #include "app/dispatch.h"
+#include "app/month_stats.h"
 #include "app/startup.h"
+#include "app/version_check.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -52,12 +55,10 @@
 #include "platform/services.h"
 #include "platform/store.h"
 #include "platform/window.h"
-#include "storage/daily_task.h"
-#include "storage/month_stats.h"
 #include "storage/scramble.h"
 #include "storage/task_file_format.h"
 #include "tests/world/world.h"
-#include "update/version_check.h"
+#include "app/version_check.h"
 
 namespace fs = std::filesystem;
 

@@ -13,6 +13,15 @@ struct DayTally {
 };
 static_assert(sizeof(DayTally) == 16);
 
+// Started Pomodoros are the completed plus the abandoned ones.
+inline int startedPomodoros(const DayTally& t) { return t.pomodoroCount + t.abandonedCount; }
+// The share of the started Pomodoros that were abandoned, in whole per cent
+// (0 without any); the bad-poms bar and the statistics show it.
+inline int abandonedPercent(const DayTally& t) {
+    int started = startedPomodoros(t);
+    return started == 0 ? 0 : t.abandonedCount * 100 / started;
+}
+
 struct MonthStats {
     DayTally day[31];
 };

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "app/dispatch.h"
+#include "app/inventory_file.h"
+#include "app/render.h"
 #include "fuzz/fuzz_world.h"
 #include "platform/events.h"
 #include "platform/surface.h"
 #include "platform/types.h"
-#include "sheet/render.h"
-#include "storage/inventory_file.h"
 #include "storage/task_file_format.h"
 
 namespace {

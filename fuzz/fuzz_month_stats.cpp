@@ -2,9 +2,9 @@
 // file, then the statistics page is drawn from what was read.
 #include <cstring>
 
+#include "app/month_stats.h"
+#include "app/pages.h"
 #include "fuzz/fuzz_world.h"
-#include "sheet/sheet_model.h"
-#include "storage/month_stats.h"
 #include "storage/scramble.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/clipboard.h"
+#include "app/daily_task.h"
 #include "app/dispatch.h"
+#include "app/render.h"
 #include "fuzz/fuzz_world.h"
 #include "platform/events.h"
 #include "platform/services.h"
-#include "sheet/clipboard.h"
-#include "sheet/render.h"
-#include "storage/daily_task.h"
 
 namespace {
 

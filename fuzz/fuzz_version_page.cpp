@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "app/version_check.h"
 #include "fuzz/fuzz_world.h"
-#include "update/version_check.h"
 
 namespace {
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/version_check.h"
 #include "storage/scramble.h"
 #include "storage/task_file_format.h"
 #include "tests/storage_fixtures.h"
-#include "update/version_check.h"
+#include "app/version_check.h"
 
 namespace fs = std::filesystem;
 

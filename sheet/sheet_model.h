@@ -1,9 +1,7 @@
 // The two text pages in memory (the day's To-do Sheet and the Activity
-// Inventory), the view onto the shown page and page switching.
+// Inventory) and the view onto the shown page.
 #pragma once
 #include <cstdint>
-
-struct App;
 
 constexpr int LineCount = 25;
 constexpr int LineBytes = 60;
@@ -67,12 +65,5 @@ struct View {
 
 // Characters before the first zero byte, at most 60.
 int textLength(const char* line);
-// A To-do line is done when its last mark is a lower-case 'v'.
-bool isLineDone(const App& a, int line);
-// The current line of page 0 is done (typing and shortcuts are ignored there).
-bool currentLineLocked(const App& a);
-void showPage(App& a, int page);
-void nextPage(App& a);
-void previousPage(App& a);
 // Clears texts, lengths and caret columns of a sheet.
 void clearLines(SheetLines& s);

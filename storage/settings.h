@@ -1,9 +1,7 @@
-// The user's settings, their store and the Settings dialog.
+// The user's settings and their store.
 #pragma once
 #include <cstdint>
 #include <string>
-
-struct App;
 
 struct Settings {
     bool playalarm = false;
@@ -23,7 +21,7 @@ constexpr int SettingTextMax = 31;  // characters kept of a skin or font name
 // or longer than limit - 1 bytes).
 int readSetupValue(const std::string& name, std::string& out, std::size_t limit);
 std::uint32_t countStart();
-void loadSettings(App& a);
-void saveSettings(const App& a);
-// Command 1118.
-void runSettingsCommand(App& a);
+// Reads the settings from the store; a missing value is written back with
+// its default, a stored timer-window place off the screen reads as 0.
+void readSettingsStore(Settings& s);
+void writeSettingsStore(const Settings& s);

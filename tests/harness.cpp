@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "app/dispatch.h"
+#include "app/render.h"
 #include "app/startup.h"
-#include "sheet/render.h"
-#include "platform/events.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/session.h"

@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "app/dispatch.h"
-#include "platform/services.h"
 #include "platform/dialogs.h"
+#include "platform/services.h"
 #include "tests/harness.h"
 
 namespace {

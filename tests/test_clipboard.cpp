@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "app/dispatch.h"
-#include "cycle/scores.h"
+#include "app/pages.h"
+#include "app/scores.h"
 #include "platform/services.h"
 #include "platform/types.h"
-#include "sheet/sheet_model.h"
 #include "tests/harness.h"
 
 class ClipboardTest : public KlemmoraTest {

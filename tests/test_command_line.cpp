@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
+#include "app/month_stats.h"
 #include "storage/month_stats.h"
 #include "tests/world/child_process.h"
 #include "tests/harness.h"

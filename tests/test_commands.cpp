@@ -4,9 +4,11 @@
 #include "app/buttons.h"
 #include "app/commands.h"
 #include "app/dispatch.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "platform/services.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 #include "tests/harness.h"
 
 namespace {
@@ -225,5 +227,43 @@ TEST_F(CommandsTest, EscapeMinimisesFromEveryPage) {
         key(plat::VkEscape);
         plat::processEvents();
         EXPECT_TRUE(plat::isMinimized()) << p;
+    }
+}
+
+// Each Ctrl shortcut of the table on a fresh line with a task; a Ctrl letter
+// that is not in the table does nothing at all.
+TEST_F(CommandsTest, EachCtrlShortcutDoesItsOneThing) {
+    struct Row {
+        char letter;
+        const char* marks;      // the line's marks afterwards
+        const char* text;       // the line's text afterwards
+        const char* clipboard;  // nullptr: not looked at
+        bool saved;
+    };
+    const Row rows[] = {
+        {'t', "x", "Task", nullptr, false},  {'i', "'", "Task", nullptr, false}, {'e', "-", "Task", nullptr, false},
+        {'c', "", "Task", "Task", false},    {'x', "", "", "Task", false},       {'s', "", "Task", nullptr, true},
+        {'b', "", "Task", nullptr, false},
+    };
+    int row = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string("Ctrl+") + r.letter);
+        lclick(100, rowY(row) + 10);
+        type("Task");
+        plat::clipboardSetText("before");
+        boxes.clear();
+        ctrl(r.letter);
+        std::string marks;
+        for (int k = 0; k < a().todo.scores.count[row]; ++k) marks += static_cast<char>(a().todo.scores.cell[row][k]);
+        EXPECT_EQ(marks, r.marks);
+        EXPECT_EQ(line(row), r.text);
+        if (r.clipboard) {
+            std::string clip;
+            ASSERT_TRUE(plat::clipboardGetText(clip));
+            EXPECT_EQ(clip, r.clipboard);
+        }
+        EXPECT_EQ(a().sheetModified, !r.saved);
+        EXPECT_TRUE(boxes.empty());
+        ++row;
     }
 }

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "app/dispatch.h"
+#include "app/editor.h"
+#include "app/render.h"
 #include "platform/services.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
-#include "sheet/render.h"
 #include "tests/harness.h"
 
 namespace {

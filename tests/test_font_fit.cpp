@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/dispatch.h"
-#include "cycle/scores.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/scores.h"
+#include "app/stats_page.h"
 #include "platform/store.h"
 #include "platform/surface.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
-#include "stats/stats_page.h"
 #include "tests/harness.h"
 
 namespace {

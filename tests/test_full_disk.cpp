@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/dispatch.h"
+#include "app/month_stats.h"
 #include "platform/files.h"
 #include "platform/window.h"
-#include "storage/month_stats.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

@@ -2,14 +2,14 @@
 #include <filesystem>
 
 #include "app/dispatch.h"
+#include "app/help.h"
+#include "app/render.h"
 #include "app/startup.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "platform/events.h"
-#include "sheet/render.h"
-#include "support/help.h"
-#include "platform/dialogs.h"
 #include "tests/harness.h"
 
 namespace {

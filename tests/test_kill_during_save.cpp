@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "app/daily_task.h"
+#include "app/inventory_file.h"
+#include "app/month_stats.h"
 #include "platform/store.h"
-#include "storage/daily_task.h"
-#include "storage/inventory_file.h"
-#include "storage/month_stats.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 #include "tests/world/child_process.h"

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "app/dispatch.h"
+#include "app/editor.h"
+#include "app/render.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
-#include "sheet/render.h"
 #include "tests/harness.h"
 
 namespace {
@@ -168,7 +168,7 @@ TEST_F(PagesTest, ASixtyByteLineIsDrawnInFullFromTheStoredSheet) {
     std::memset(a().todo.lines.lineText[2], 'i', LineBytes);
     std::memset(a().todo.lines.lineText[3], 'j', LineBytes);  // no terminator between the slots
     for (int i = 0; i < LineCount; ++i) a().todo.lines.lineLength[i] = a().todo.lines.caretColumn[i] = 0;
-    drawSheetLines(a(), 1, 0);
+    drawSheetLines(a(), true);
     EXPECT_EQ(a().todo.lines.lineLength[2], 60);
     EXPECT_EQ(a().todo.lines.lineLength[3], 60);
     EXPECT_EQ(a().todo.lines.caretColumn[0], 0);

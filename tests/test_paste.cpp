@@ -7,14 +7,14 @@
 #include <cstring>
 #include <random>
 
+#include "app/clipboard.h"
 #include "app/dispatch.h"
-#include "cycle/scores.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/scores.h"
 #include "platform/qt/qt_state.h"
 #include "platform/services.h"
 #include "platform/types.h"
-#include "sheet/clipboard.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
 #include "tests/harness.h"
 
 namespace {

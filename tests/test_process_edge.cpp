@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/daily_task.h"
 #include "app/dispatch.h"
+#include "app/month_stats.h"
 #include "app/remote.h"
 #include "app/session_end.h"
 #include "platform/instance.h"
 #include "platform/store.h"
-#include "storage/daily_task.h"
-#include "storage/month_stats.h"
 #include "tests/harness.h"
 #include "tests/world/child_process.h"
 

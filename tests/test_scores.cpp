@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/dispatch.h"
-#include "cycle/scores.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/scores.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
 #include "tests/harness.h"
 
 namespace {
@@ -391,4 +391,29 @@ TEST_F(ScoresTest, OnlyTodaysSheetWritesTodaysMonthRecord) {
     a().sheetFileTitle = "DailyTask_2026-12-13.pm2";
     refreshBadPomsIndicator(a(), 0);
     EXPECT_EQ(a().month.day[12].abandonedCount, 5);
+}
+
+// A new skin or font redraws the sheet from the marks it holds: nothing is
+// counted again or lost, and every mark stands on the new paper.
+TEST_F(ScoresTest, ReskinRedrawsTheMarksWithoutCountingThem) {
+    startWithTasks({0, 1});
+    addScore(a(), 0, 'x', true);
+    addScore(a(), 0, '\'', true);
+    addScore(a(), 1, 'v', true);
+    a().tally.abandonedCount = 3;
+    copyTallyToMonth(a());
+    const DayTally tally = a().tally;
+    const DayTally record = todaysRecord(a());
+    const ScoreCells cellsBefore = a().todo.scores;
+
+    applySkinAndFont(a(), "white");
+
+    EXPECT_EQ(std::memcmp(&a().tally, &tally, sizeof tally), 0);
+    DayTally after = todaysRecord(a());
+    EXPECT_EQ(std::memcmp(&after, &record, sizeof record), 0);
+    EXPECT_EQ(std::memcmp(&a().todo.scores, &cellsBefore, sizeof cellsBefore), 0);
+    EXPECT_TRUE(boxes.empty());
+    expectMarkDrawn(0, 0, 28);
+    expectMarkDrawn(0, 1, 56);
+    expectMarkDrawn(1, 0, 84);
 }

@@ -1,10 +1,10 @@
 // The settings store, the start counter and the Settings dialog.
 #include "app/dispatch.h"
+#include "app/settings.h"
 #include "app/startup.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/store.h"
-#include "storage/settings.h"
-#include "platform/dialogs.h"
 #include "tests/harness.h"
 
 namespace {

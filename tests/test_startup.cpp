@@ -1,7 +1,7 @@
 #include "app/dispatch.h"
+#include "app/render.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 #include "tests/harness.h"
 
 TEST_F(KlemmoraTest, StartsOnTheTodoSheetWithTheHeadingRow) {

@@ -2,9 +2,9 @@
 #include <cstdint>
 
 #include "app/dispatch.h"
+#include "app/render.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 #include "tests/harness.h"
 
 namespace {

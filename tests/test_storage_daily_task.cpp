@@ -2,10 +2,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/daily_task.h"
 #include "app/dispatch.h"
 #include "platform/files.h"
 #include "platform/store.h"
-#include "storage/daily_task.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

@@ -2,9 +2,9 @@
 #include <filesystem>
 
 #include "app/dispatch.h"
+#include "app/inventory_file.h"
+#include "app/pages.h"
 #include "platform/files.h"
-#include "sheet/sheet_model.h"
-#include "storage/inventory_file.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

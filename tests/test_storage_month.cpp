@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "storage/month_stats.h"
+#include "app/month_stats.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

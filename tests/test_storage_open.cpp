@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "app/dispatch.h"
+#include "app/pages.h"
 #include "platform/types.h"
-#include "sheet/sheet_model.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

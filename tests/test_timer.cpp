@@ -7,18 +7,19 @@
 #include <vector>
 
 #include "app/dispatch.h"
-#include "cycle/scores.h"
-#include "cycle/timer.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/scores.h"
+#include "app/timer.h"
+#include "app/version_check.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
 #include "tests/harness.h"
-#include "update/version_check.h"
 
 namespace {
 
@@ -512,11 +513,12 @@ TEST_F(TimerTest, SoundsFollowTheSwitchesAndAMissingFileIsSilent) {
 
     writeBytes(path("sound/ding.wav"), tinyWav());
     writeBytes(path("sound/ringin.wav"), tinyWav());
+    plat::setCurrentDir(root);  // the sounds are the working directory's, wherever the process stands
     key(plat::VkF5);
-    EXPECT_EQ(plat::soundPlaying(), "./sound/ding.wav");
+    EXPECT_EQ(plat::soundPlaying(), path("sound/ding.wav"));
     answers.push_back(plat::IdCancel);
     runOut();
-    EXPECT_EQ(plat::soundPlaying(), "./sound/ringin.wav");
+    EXPECT_EQ(plat::soundPlaying(), path("sound/ringin.wav"));
     key(plat::VkF5);
     key(plat::VkF6);
     EXPECT_EQ(plat::soundPlaying(), "");
@@ -640,7 +642,7 @@ TEST_F(ClockTest, RunsThatEndDuringASuspendEndOnTheFirstTickAfterIt) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Task: Write report\n\nPomodoro done?");
     EXPECT_EQ(boxes[0].caption, "Time-out elapsed");
-    EXPECT_EQ(plat::soundPlaying(), "./sound/ringin.wav");
+    EXPECT_EQ(plat::soundPlaying(), path("sound/ringin.wav"));
     EXPECT_EQ(cells(0), "X");
     EXPECT_EQ(a().tally.pomodoroCount, 1);
     EXPECT_EQ(a().month.day[12].pomodoroCount, 1);

@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/dispatch.h"
-#include "cycle/timer.h"
-#include "cycle/tray.h"
+#include "app/settings.h"
+#include "app/timer.h"
+#include "app/tray.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/tray.h"
 #include "platform/window.h"
-#include "storage/settings.h"
 #include "tests/harness.h"
 
 namespace {

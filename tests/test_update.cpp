@@ -14,14 +14,14 @@
 #include <thread>
 
 #include "app/dispatch.h"
+#include "app/render.h"
+#include "app/version_check.h"
 #include "platform/events.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 #include "tests/harness.h"
-#include "update/version_check.h"
 
 namespace {
 

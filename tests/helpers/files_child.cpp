@@ -17,13 +17,13 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
+#include "app/render.h"
 #include "app/startup.h"
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/daily_task.h"
+#include "app/inventory_file.h"
+#include "app/month_stats.h"
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/store.h"
-#include "storage/daily_task.h"
-#include "storage/inventory_file.h"
-#include "storage/month_stats.h"
 
 namespace {
 

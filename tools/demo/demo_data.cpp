@@ -5,15 +5,21 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/daily_task.h"
 #include "app/dispatch.h"
-#include "cycle/scores.h"
+#include "app/scores.h"
 #include "platform/events.h"
 #include "platform/modal.h"
-#include "sheet/editor.h"
-#include "storage/daily_task.h"
-#include "storage/inventory_file.h"
+#include "app/editor.h"
+#include "app/daily_task.h"
+#include "app/inventory_file.h"
 #include "storage/month_stats.h"
 #include "tests/world/world.h"
+#include "app/editor.h"
+#include "app/inventory_file.h"
+#include "app/month_stats.h"
+#include "app/scores.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -29,7 +35,7 @@ void marks(App& a, int row, const std::string& keys) {
     selectLine(a, row);
     for (char k : keys) {
         switch (k) {
-            case 'X': addScore(a, row, 'X', 1); break;
+            case 'X': addScore(a, row, 'X', true); break;
             case 'x': addPomodoroMark(a); break;
             case '\'': addInternalInterruption(a); break;
             case '-': addExternalInterruption(a); break;
@@ -64,7 +70,7 @@ int main(int argc, char** argv) {
                              "Try the 52/17 rhythm for a week"};
     for (int i = 0; i < 6; ++i) typeLine(a, i, backlog[i]);
     showPage(a, PageTodo);
-    refreshBadPomsIndicator(a, 0);
+    refreshBadPomsIndicator(a, false);
     saveDailyTask(a);
     saveInventory(a);
     // The days before today, as a month of work would leave them.

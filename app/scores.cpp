@@ -1,20 +1,21 @@
 // The marks beside each To-do task, the day's counters they feed, and the
-// copy of those counters into today's record of the month. Every mark enters
-// through addScore, so the cells, the counters and the pictures never drift.
-#include "cycle/scores.h"
+// copy of those counters into today's record of the month: the commands that
+// ask, draw and save around the marks model.
+#include "app/scores.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "app/app.h"
-#include "cycle/timer.h"
+#include "app/event_log.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/timer.h"
+#include "cycle/marks.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/window.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
-#include "support/event_log.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void eraseTodo(App& a, int x, int y, int w, int h) {
 }
 
 // The mask cuts a black hole into the paper, the sprite then fills it.
-void drawMark(App& a, int line, int k, unsigned char mark) {
+void drawMarkSprite(App& a, int line, int k, unsigned char mark) {
     if (!a.gfx.created) return;
     int x = cellX(k), y = cellY(line), sx = spriteColumn(mark);
     blitBoth(a, PageTodo, x, y, CellSize, CellSize, a.gfx.markPicture, sx, CellSize, plat::Rop::And);
@@ -75,108 +76,84 @@ void drawMark(App& a, int line, int k, unsigned char mark) {
     invalidateRect(a, x, y, x + CellSize, y + CellSize);
 }
 
-void countMark(App& a, int line, unsigned char mark) {
-    DayTally& t = a.tally;
-    switch (mark) {
-        case '\'': ++t.internalCount; break;
-        case '-': ++t.externalCount; break;
-        case 'v':
-        case 'V':
-            ++t.doneCount;
-            drawDoneStrike(a, line);
-            break;
-        case 'x':
-        case 'X': ++t.pomodoroCount; break;
-        default: break;
-    }
+// A mark's picture in its cell; a done mark also strikes the text through.
+void drawMarkOnSheet(App& a, int line, int k, unsigned char mark) {
+    if (strikesText(mark)) drawDoneStrike(a, line);
+    drawMarkSprite(a, line, k, mark);
 }
 
-void uncountMark(App& a, int line, unsigned char mark) {
-    DayTally& t = a.tally;
-    switch (mark) {
-        case 'x':
-        case 'X': --t.pomodoroCount; break;
-        case '\'': --t.internalCount; break;
-        case '-': --t.externalCount; break;
-        case 'v':
-        case 'V':
-            --t.doneCount;
-            redrawLineText(a, line);
-            break;
-        default: return;  // a byte without meaning counted nowhere
-    }
-    refreshBadPomsIndicator(a, 1);
+// A removed mark's picture goes; a removed done mark also takes the strike
+// off the text, and the indicator follows the counters.
+void showRemovedMark(App& a, int line, unsigned char mark) {
+    if (strikesText(mark)) redrawLineText(a, line);
+    if (mark == MarkPomodoro || mark == MarkPomodoroOld || mark == MarkInternal || mark == MarkExternal ||
+        strikesText(mark))
+        refreshBadPomsIndicator(a, true);
 }
 
 // Removes the last mark of a line. The done question of addScore removes the
 // mark of the line it was asked about, which need not be the current line.
 void cancelLastScoreOn(App& a, int line) {
-    int& n = a.todo.scores.count[line];
+    int n = a.todo.scores.count[line];
     if (n < 1) {
         plat::messageBox({NoScoreText, MainTitle, plat::MbIconInformation});
         return;
     }
-    --n;
     a.sheetModified = true;
-    unsigned char mark = a.todo.scores.cell[line][n];
-    uncountMark(a, line, mark);
-    a.todo.scores.cell[line][n] = 0;
-    restoreRect(a, cellX(n), cellY(line), CellSize, CellSize);
+    unsigned char mark = removeLastMark(a.todo.scores, a.tally, line);
+    showRemovedMark(a, line, mark);
+    restoreRect(a, cellX(n - 1), cellY(line), CellSize, CellSize);
 }
 
 // Ctrl+I and Ctrl+E during a Pomodoro go to the task being worked on.
 int interruptionTarget(const App& a) { return a.timer.inPomodoro ? a.timer.timerLine : a.view.currentLine; }
 
 void addAndRefresh(App& a, int line, unsigned char mark) {
-    addScore(a, line, mark, 1);
+    addScore(a, line, mark, true);
     a.sheetModified = true;
-    refreshBadPomsIndicator(a, 1);
+    refreshBadPomsIndicator(a, true);
 }
 
 }  // namespace
 
-int addScore(App& a, int line, unsigned char mark, int checkDate) {
+int addScore(App& a, int line, unsigned char mark, bool checkDate) {
     if (line < 0 || line >= LineCount || mark == 0) return -1;
     if (a.view.currentPage != PageTodo) {
         warn(NotOnTodoText);
         return -1;
     }
-    if (checkDate == 1 && !isTodaysSheet(a)) {
+    if (checkDate && !isTodaysSheet(a)) {
         warn(PastSheetText);
         return -1;
     }
-    int& n = a.todo.scores.count[line];
-    if (n >= MaxMarks) {
-        warn(FullLineText);
-        return -1;
+    int k = a.todo.scores.count[line];
+    switch (addMark(a.todo.scores, a.tally, line, mark)) {
+        case MarkResult::LineFull: warn(FullLineText); return -1;
+        case MarkResult::LineDone:
+            if (plat::messageBox({DoneLineQuestion, ProductName, plat::MbYesNo | plat::MbIconInformation}) ==
+                plat::IdYes)
+                cancelLastScoreOn(a, line);
+            return -1;
+        case MarkResult::Added: break;
     }
-    if (isLineDone(a, line)) {
-        if (plat::messageBox({DoneLineQuestion, ProductName, plat::MbYesNo | plat::MbIconInformation}) == plat::IdYes)
-            cancelLastScoreOn(a, line);
-        return -1;
-    }
-    a.todo.scores.cell[line][n] = mark;
-    a.tally.dayUsed = 1;
-    countMark(a, line, mark);
-    drawMark(a, line, n, mark);
-    ++n;
+    drawMarkOnSheet(a, line, k, mark);
     copyTallyToMonth(a);
     return 0;
 }
 
-void addPomodoroMark(App& a) { addAndRefresh(a, a.view.currentLine, 'x'); }
+void addPomodoroMark(App& a) { addAndRefresh(a, a.view.currentLine, MarkPomodoro); }
 
-void addInternalInterruption(App& a) { addAndRefresh(a, interruptionTarget(a), '\''); }
+void addInternalInterruption(App& a) { addAndRefresh(a, interruptionTarget(a), MarkInternal); }
 
 void addInterruptionOnCurrentLine(App& a) {
-    addScore(a, a.view.currentLine, '\'', 1);
+    addScore(a, a.view.currentLine, MarkInternal, true);
     a.sheetModified = true;
 }
 
-void addExternalInterruption(App& a) { addAndRefresh(a, interruptionTarget(a), '-'); }
+void addExternalInterruption(App& a) { addAndRefresh(a, interruptionTarget(a), MarkExternal); }
 
 void markTaskDone(App& a) {
-    addScore(a, a.view.currentLine, 'v', 1);
+    addScore(a, a.view.currentLine, MarkDone, true);
     a.sheetModified = true;
 }
 
@@ -231,7 +208,7 @@ constexpr int TallyLeft = 440, TallyTop = 4, TallyWidth = 120, TallyHeight = 25,
 
 plat::TextFit tallyTextFit() { return {"bad poms: 100%", TallyLeft + TallyWidth - 4 - TallyTextX}; }
 
-void refreshBadPomsIndicator(App& a, int invalidate) {
+void refreshBadPomsIndicator(App& a, bool invalidate) {
     copyTallyToMonth(a);
     if (!a.gfx.created) return;
     int p = badPomsPercent(a);
@@ -244,7 +221,7 @@ void refreshBadPomsIndicator(App& a, int invalidate) {
     plat::textOut(surf(a, PageTodo, FocusedPage), TallyTextX, 9, text, n);
     plat::textOut(surf(a, PageTodo, DimmedPage), TallyTextX, 9, text, n);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
-    if (invalidate == 1 && a.view.currentPage == PageTodo)
+    if (invalidate && a.view.currentPage == PageTodo)
         invalidateRect(a, TallyLeft, TallyTop, TallyLeft + TallyWidth, TallyTop + TallyHeight);
 }
 
@@ -335,29 +312,27 @@ void settleTodaysRecord(App& a, const DayTally& recordBefore) {
     copyTallyToMonth(a);
 }
 
-void replayStoredMarks(App& a, int checkDate) {
-    std::string skipped;
-    int total = 0;
+void takeStoredMarks(App& a) {
+    SkippedMarks skipped = placeStoredMarks(a.todo.scores, a.todo.storedScoreCells);
+    DayTally counted = tallyOf(a.todo.scores, a.tally.abandonedCount);
+    counted.dayUsed |= a.tally.dayUsed;  // a file may say the day was used without any mark
+    a.tally = counted;
+    copyTallyToMonth(a);
+    if (skipped.total == 0) return;
+    std::string lines;
     for (int j = 0; j < LineCount; ++j) {
-        int lost = 0;
-        for (int k = 0; k < CellCount; ++k) {
-            unsigned char mark = a.todo.storedScoreCells[j][k];
-            if (mark == 0) continue;
-            if (a.todo.scores.count[j] >= MaxMarks || isLineDone(a, j)) ++lost;
-            else addScore(a, j, mark, checkDate);
-        }
-        if (lost == 0) continue;
-        total += lost;
-        skipped += "\nline " + std::to_string(j + 1) + ": " + std::to_string(lost) + (lost == 1 ? " mark" : " marks");
+        int lost = skipped.perLine[j];
+        if (lost > 0)
+            lines += "\nline " + std::to_string(j + 1) + ": " + std::to_string(lost) + (lost == 1 ? " mark" : " marks");
     }
-    if (total == 0) return;
-    logEvent(a, "Marks skipped: " + std::to_string(total));
-    plat::messageBox({SkippedMarksHead + a.sheetFilePath + "\n" + skipped + SkippedMarksTail, ProductName,
+    logEvent(a, "Marks skipped: " + std::to_string(skipped.total));
+    plat::messageBox({SkippedMarksHead + a.sheetFilePath + "\n" + lines + SkippedMarksTail, ProductName,
                       plat::MbIconWarning, a.gfx.created});
 }
 
-int badPomsPercent(const App& a) {
-    int done = a.tally.pomodoroCount, abandoned = a.tally.abandonedCount;
-    if (done + abandoned == 0) return 0;
-    return abandoned * 100 / (done + abandoned);
+void drawAllMarks(App& a) {
+    for (int j = 0; j < LineCount; ++j)
+        for (int k = 0; k < a.todo.scores.count[j] && k < CellCount; ++k) drawMarkOnSheet(a, j, k, a.todo.scores.cell[j][k]);
 }
+
+int badPomsPercent(const App& a) { return abandonedPercent(a.tally); }

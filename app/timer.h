@@ -4,10 +4,10 @@
 
 struct App;
 
-void startTimer(App& a);   // command 1100
-void stopTimer(App& a);    // command 1110
+void startTimer(App& a);   // CmdStartTimer
+void stopTimer(App& a);    // CmdStopTimer
 void toggleTimer(App& a);  // the stopwatch button
-void timerTick(App& a);    // timer 400
+void timerTick(App& a);    // TimerCountdown
 void showTime(App& a, int minutes, int phase);
 
 // A run never lasts longer than its two-digit face can show, whatever length

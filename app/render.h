@@ -87,9 +87,11 @@ void selectPenBoth(App& a, int page, plat::Pen* p);
 void lineBoth(App& a, int page, int x0, int y0, int x1, int y1);
 int widthOf(App& a, unsigned char c);  // in the font of the current page's focused picture
 
-void drawSheetLines(App& a, int restoreFirst, int checkDate);
+// Draws the To-do Sheet's text, marks and indicator from what it holds; the
+// marks are counted when a sheet is loaded (takeStoredMarks), never here.
+void drawSheetLines(App& a, bool restoreFirst);
 void drawInventoryLines(App& a);
-void drawLineMarker(App& a, int on);
+void drawLineMarker(App& a, bool on);
 void drawHeadings(App& a);
 void drawFileTitle(App& a, const std::string& title);
 void loadSkin(App& a, int page, int bright, int dim);

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "app/app.h"
-#include "cycle/scores.h"
+#include "app/daily_task.h"
+#include "app/data_files.h"
+#include "app/event_log.h"
+#include "app/render.h"
+#include "app/scores.h"
 #include "platform/files.h"
 #include "platform/modal.h"
-#include "sheet/render.h"
-#include "storage/daily_task.h"
-#include "storage/data_files.h"
 #include "storage/task_file_format.h"
-#include "support/event_log.h"
 
 namespace {
 
@@ -26,11 +26,11 @@ bool chooseTaskFile(App& a, const char* title, std::string& path, std::string& n
     return true;
 }
 
-// The replay of stored marks draws on the To-do Sheet and the editor works
-// on the shown page, so the sheet is rebuilt with page 0 in view.
+// The marks are drawn on the To-do Sheet and the editor works on the shown
+// page, so the sheet is rebuilt with page 0 in view.
 void prepareTodoPage(App& a) {
     if (a.view.currentPage != PageTodo) showPage(a, PageTodo);
-    drawLineMarker(a, 0);
+    drawLineMarker(a, false);
 }
 
 // A chosen file that cannot be read (no rights, a folder, a pipe) leaves the
@@ -72,11 +72,12 @@ void openDailyTask(App& a) {
     clearTodoSheet(a, true);
     std::memcpy(a.todo.lines.lineText, img.text, sizeof img.text);
     std::memcpy(a.todo.storedScoreCells, img.cells, sizeof img.cells);
-    // Only the abandoned count is not a mark; the replay counts the rest.
+    // Only the abandoned count is not a mark; the marks give the rest.
     a.tally.abandonedCount = img.tally[2];
     a.sheetFilePath = path;
     a.sheetFileTitle = name;
-    drawSheetLines(a, 1, 0);
+    takeStoredMarks(a);
+    drawSheetLines(a, true);
     settleTodaysRecord(a, recordBefore);
     drawHeadings(a);
 }
@@ -102,7 +103,7 @@ void importTaskDescriptions(App& a) {
     // The imported sheet is today's: what the replaced sheet counted today
     // stays in today's record.
     a.sheetFileTitle.clear();
-    drawSheetLines(a, 1, 1);
+    drawSheetLines(a, true);
     settleTodaysRecord(a, recordBefore);
     a.sheetFilePath = path;
     drawHeadings(a);
@@ -115,10 +116,10 @@ void newTodoList(App& a) {
     const DayTally recordBefore = todaysRecord(a);
     clearTodoSheet(a, true);
     a.sheetFileTitle.clear();
-    drawSheetLines(a, 1, 1);
+    drawSheetLines(a, true);
     // Pomodoros done on the replaced sheet stay done in today's record.
     settleTodaysRecord(a, recordBefore);
     drawHeadings(a);
-    refreshBadPomsIndicator(a, 1);
+    refreshBadPomsIndicator(a, true);
     invalidateAll(a);
 }

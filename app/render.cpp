@@ -1,7 +1,7 @@
 // Drawing is retained and incremental: every change goes into the page
 // pictures, only the changed rectangle is invalidated, erasing copies from
 // the clean skin, and painting copies the shown picture to the window.
-#include "sheet/render.h"
+#include "app/render.h"
 
 #include <cstring>
 #include <utility>
@@ -9,11 +9,11 @@
 
 #include "app/app.h"
 #include "app/buttons.h"
-#include "cycle/scores.h"
+#include "app/editor.h"
+#include "app/pages.h"
+#include "app/scores.h"
+#include "app/stats_page.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
-#include "sheet/sheet_model.h"
-#include "stats/stats_page.h"
 
 namespace {
 
@@ -210,12 +210,12 @@ void lineBoth(App& a, int page, int x0, int y0, int x1, int y1) {
 
 int widthOf(App& a, unsigned char c) { return plat::charWidth(surf(a, a.view.currentPage, FocusedPage), c); }
 
-void drawSheetLines(App& a, int restoreFirst, int checkDate) {
+void drawSheetLines(App& a, bool restoreFirst) {
     if (restoreFirst) eraseOn(a, PageTodo, 60, 52, 610, 813);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
     drawLinesText(a, PageTodo, a.todo.lines);
     measureLines(a.todo.lines);
-    replayStoredMarks(a, checkDate);
+    drawAllMarks(a);
     refreshBadPomsIndicator(a, restoreFirst);
     a.view.caretX = TextLeft;
     a.view.caretY = RowTop;
@@ -238,7 +238,7 @@ void drawInventoryLines(App& a) {
     plat::setCaretPos(TextLeft, RowTop);
 }
 
-void drawLineMarker(App& a, int on) {
+void drawLineMarker(App& a, bool on) {
     if (a.view.currentPage != PageTodo || !a.view.editingEnabled) return;
     int y = 55 + RowHeight * a.view.currentLine;
     if (on) {
@@ -302,17 +302,10 @@ void applySkinAndFont(App& a, const std::string& skin) {
     else loadSkin(a, 0, 107, 108);
     makeFonts(a);
     if (a.gfx.pageReady[PageInventory]) selectFontBoth(a, PageInventory, a.gfx.sheetFont);
-    // Keep the marks and the tally: the redraw replays the marks, which
-    // would count them a second time.
-    std::memcpy(a.todo.storedScoreCells, a.todo.scores.cell, sizeof a.todo.storedScoreCells);
-    DayTally kept = a.tally;
-    a.todo.scores = ScoreCells{};
-    a.tally = DayTally{};
     for (int i = 0; i < LineCount; ++i) a.todo.lines.lineLength[i] = a.todo.lines.caretColumn[i] = 0;
-    drawSheetLines(a, 0, 0);
+    drawSheetLines(a, false);
     drawHeadings(a);
-    a.tally = kept;
-    refreshBadPomsIndicator(a, 0);
+    refreshBadPomsIndicator(a, false);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
     selectLine(a, 0);
     invalidateAll(a);

@@ -1,17 +1,17 @@
 // The tray icon draws the minutes with the timer window's digits, but only
 // when the minute number changes: the icon is handed to the desktop as a new
 // picture each time, which costs far more than the timer window's repaint.
-#include "cycle/tray.h"
+#include "app/tray.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/dispatch.h"
-#include "cycle/timer.h"
+#include "app/event_log.h"
+#include "app/ids.h"
+#include "app/pages.h"
+#include "app/timer.h"
 #include "platform/services.h"
-#include "sheet/sheet_model.h"
-#include "support/event_log.h"
 
 namespace {
 

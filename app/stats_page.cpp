@@ -1,6 +1,6 @@
 // Page 2 holds no state of its own: every entry redraws it completely from
 // the month's records, so it always shows today's latest counters.
-#include "stats/stats_page.h"
+#include "app/stats_page.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/render.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 
 namespace {
 
@@ -18,8 +18,6 @@ constexpr const char* MonthNames[12] = {"January", "February", "March",     "Apr
 
 // The 31 days share 470 pixels; the division truncates, as the axes expect.
 int dayColumnX(int origin, int day) { return origin + 470 * (day - 1) / 31; }
-
-int started(const DayTally& t) { return t.pomodoroCount + t.abandonedCount; }
 
 // Labels are written straight onto both pictures, without erasing first:
 // the page was restored from its skin just before.
@@ -82,7 +80,7 @@ void drawPomodoroChart(App& a) {
     font(a, a.gfx.sheetFont);
     for (int d = 1; d <= 31; ++d) {
         const DayTally& t = a.month.day[d - 1];
-        if (t.dayUsed == 1) bar(a, PenYellow7, dayColumnX(65, d), 290, started(t), 14);
+        if (t.dayUsed == 1) bar(a, PenYellow7, dayColumnX(65, d), 290, startedPomodoros(t), 14);
     }
     for (int d = 1; d <= 31; ++d) {
         const DayTally& t = a.month.day[d - 1];
@@ -121,9 +119,9 @@ void drawBadPomsChart(App& a) {
     font(a, a.gfx.sheetFont);
     for (int d = 1; d <= 31; ++d) {
         const DayTally& t = a.month.day[d - 1];
-        if (t.dayUsed != 1 || started(t) == 0) continue;
+        if (t.dayUsed != 1 || startedPomodoros(t) == 0) continue;
         int x = dayColumnX(60, d);
-        int badPomsPercent = t.abandonedCount * 100 / started(t);
+        int badPomsPercent = abandonedPercent(t);
         pen(a, PenGreen2);
         line(a, x, 590, x, 810);
         bar(a, PenRed4, x, 810, badPomsPercent, 100);
@@ -167,7 +165,7 @@ std::string heading(const App& a) {
 }  // namespace
 
 void showStatisticsPage(App& a) {
-    // Command 1116 switches without storing the caret of the page left.
+    // CmdStatsPage switches without storing the caret of the page left.
     a.view.editingEnabled = false;
     a.view.currentPage = PageStats;
     invalidateAll(a);

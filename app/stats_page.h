@@ -11,7 +11,7 @@ constexpr int LegendMargin = 6;
 // Pixels kept free between neighbouring day numbers of the axes.
 constexpr int DayNumberGap = 3;
 
-// Makes page 2 current and draws it (command 1116).
+// Makes page 2 current and draws it (CmdStatsPage).
 void showStatisticsPage(App& a);
 // Draws the whole page: charts, heading, legend and note.
 void drawStatisticsPage(App& a);

@@ -8,9 +8,9 @@ void loadStartSheet(App& a);
 // Returns true when the file was written. A failed save leaves the sheets
 // marked as modified, so the prompt at exit asks again.
 bool saveDailyTask(App& a);
-void openDailyTask(App& a);           // command 1107
-void importTaskDescriptions(App& a);  // command 1115
-void newTodoList(App& a);             // command 1125
+void openDailyTask(App& a);           // CmdOpen
+void importTaskDescriptions(App& a);  // CmdImport
+void newTodoList(App& a);             // CmdNewList
 // Asks to save a modified sheet. Returns false when the user chose to save
 // and a save failed: the caller must then keep the sheet as it is.
 bool promptSaveChanges(App& a);

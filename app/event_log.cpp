@@ -1,14 +1,14 @@
-#include "support/event_log.h"
+#include "app/event_log.h"
 
 #include <cstdio>
 #include <string>
 
 #include "app/app.h"
+#include "app/help.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
-#include "support/help.h"
 
 namespace {
 

@@ -3,17 +3,18 @@
 // played on a copy of the lines first (sheet/paste.h), because a clipboard
 // may hold far more than a page takes; then the lines it changed are drawn
 // as typing them would have drawn them.
-#include "sheet/clipboard.h"
+#include "app/clipboard.h"
 
 #include <string>
 
 #include "app/app.h"
 #include "app/dispatch.h"
+#include "app/editor.h"
+#include "app/render.h"
+#include "app/scores.h"
 #include "platform/services.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
 #include "sheet/paste.h"
-#include "sheet/render.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void cutLine(App& a) {
     if (!a.view.editingEnabled || !a.view.edited) return;
     copyLine(a);
     // The line is emptied even when the clipboard refused the text.
-    sendCommand(a, CmdClearText);
+    clearTaskText(a);
 }
 
 void typeTextByteByByte(App& a, std::string_view text) {

@@ -1,15 +1,15 @@
 // The inventory is the scrambled text block alone. Its path is absolute, so
 // the file stays in the working directory wherever the current one moved.
-#include "storage/inventory_file.h"
+#include "app/inventory_file.h"
 
 #include <vector>
 
 #include "app/app.h"
+#include "app/data_files.h"
+#include "app/event_log.h"
 #include "platform/files.h"
 #include "platform/modal.h"
-#include "storage/data_files.h"
 #include "storage/task_file_format.h"
-#include "support/event_log.h"
 
 std::string inventoryPath(const App& a) { return a.workDir + "/InvList.txt"; }
 

@@ -7,19 +7,22 @@
 
 struct App;
 
-// The one way a mark enters a line's cells; 0 when added, -1 when refused.
-int addScore(App& a, int line, unsigned char mark, int checkDate);
-void addPomodoroMark(App& a);                 // Ctrl+T, button, command 1103
+// A mark from a command: refused with a box off the To-do Sheet, on a past
+// sheet (when checkDate) and on a full line; on a done line it offers to
+// remove the done mark. Otherwise added, drawn and copied to today's record.
+// 0 when added, -1 when refused.
+int addScore(App& a, int line, unsigned char mark, bool checkDate);
+void addPomodoroMark(App& a);                 // Ctrl+T, button, CmdPomodoroMark
 void addInternalInterruption(App& a);         // Ctrl+I, button
-void addInterruptionOnCurrentLine(App& a);    // command 1105
-void addExternalInterruption(App& a);         // Ctrl+E, button, command 1131
-void markTaskDone(App& a);                    // button, command 1112
-void cancelLastScore(App& a);                 // command 1109
-void clearAllScores(App& a);                  // command 1108
-void clearTaskText(App& a);                   // command 1104
+void addInterruptionOnCurrentLine(App& a);    // CmdInterruption
+void addExternalInterruption(App& a);         // Ctrl+E, button, CmdExternal
+void markTaskDone(App& a);                    // button, CmdTaskDone
+void cancelLastScore(App& a);                 // CmdCancelScore
+void clearAllScores(App& a);                  // CmdClearScores
+void clearTaskText(App& a);                   // CmdClearText
 bool isTodaysSheet(App& a);
 bool endsBeforeMidnight(App& a);
-void refreshBadPomsIndicator(App& a, int invalidate);
+void refreshBadPomsIndicator(App& a, bool invalidate);
 void drawDoneStrike(App& a, int line);
 void redrawLineText(App& a, int line);
 // The open sheet is of the day whose month record todayIndex selects (a new,
@@ -35,10 +38,12 @@ DayTally todaysRecord(const App& a);
 // count of today's record becomes the larger of that record and the new
 // sheet's own count, so Pomodoros done stay done.
 void settleTodaysRecord(App& a, const DayTally& recordBefore);
-// Puts a loaded sheet's stored marks into its lines. Marks a line cannot
-// take (beyond the eighth, or after its done mark: a damaged file) are
-// skipped quietly and reported in one message naming the file.
-void replayStoredMarks(App& a, int checkDate);
+// Puts a loaded sheet's stored marks into its lines and counts them. Marks
+// a line cannot take (beyond the eighth, or after its done mark: a damaged
+// file) are skipped quietly and reported in one message naming the file.
+void takeStoredMarks(App& a);
+// Draws the marks the lines hold; it counts nothing.
+void drawAllMarks(App& a);
 int badPomsPercent(const App& a);
 // The room of the bad-poms text at its widest, for the 17-pixel font.
 plat::TextFit tallyTextFit();

@@ -1,16 +1,16 @@
 // Each line is a field of its own: up to 60 characters from x = 60, added
 // only while the caret is left of x = 425. Every change is drawn at once,
 // one character cell at a time, so an edit repaints only what it touches.
-#include "sheet/editor.h"
+#include "app/editor.h"
 
 #include <string>
 
 #include "app/app.h"
 #include "app/commands.h"
-#include "app/dispatch.h"
+#include "app/ids.h"
+#include "app/render.h"
 #include "platform/types.h"
 #include "platform/window.h"
-#include "sheet/render.h"
 
 namespace {
 
@@ -144,15 +144,15 @@ int rowAt(int y) { return (y - RowTop) / RowHeight; }
 void placeCaret(App& a) { plat::setCaretPos(a.view.caretX, a.view.caretY); }
 
 void selectLine(App& a, int row) {
-    drawLineMarker(a, 0);
+    drawLineMarker(a, false);
     a.view.currentLine = row;
-    drawLineMarker(a, 1);
+    drawLineMarker(a, true);
 }
 
 void insertCharAtCaret(App& a, unsigned char c) {
     if (!a.view.editingEnabled) return;
     if (c == '\t') {
-        sendUser(a, MsgInsertTab, 0);
+        insertTabBlanks(a);
         return;
     }
     if (c < 32) return;

@@ -8,8 +8,8 @@ void insertCharAtCaret(App& a, unsigned char c);
 void onCharMessage(App& a, unsigned char c);
 // Caret and editing keys; returns true when the key was one of them.
 bool onEditKey(App& a, int vk);
-void insertTabBlanks(App& a);       // message 1028
-void deleteBeforeCaretQuiet(App& a);  // message 1027
+void insertTabBlanks(App& a);       // MsgInsertTab
+void deleteBeforeCaretQuiet(App& a);  // MsgDeleteBeforeCaret
 void placeCaretByLeftClick(App& a, int x, int y);
 // Returns false when the click is outside the rows (no context menu then).
 bool placeCaretByRightClick(App& a, int x, int y);

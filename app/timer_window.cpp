@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/dispatch.h"
-#include "cycle/timer.h"
+#include "app/ids.h"
+#include "app/pages.h"
+#include "app/timer.h"
 #include "platform/types.h"
 #include "platform/window.h"
-#include "sheet/sheet_model.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void closeTimerWindow(App& a) {
 // F6 here acts exactly as in the main window: only while the countdown runs,
 // so it cannot cut into the question at the end of a Pomodoro.
 void onTimerWindowKey(App& a, int vk) {
-    if (vk == plat::VkF6 && a.timer.running) sendCommand(a, CmdStopTimer);
+    if (vk == plat::VkF6 && a.timer.running) stopTimer(a);
 }
 
 // Closed by the window system: the countdown goes on without its window.

@@ -2,25 +2,26 @@
 // so a run lasts its minutes of real time however late its ticks come; the
 // 1-second window timer only refreshes what is shown. A Pomodoro ends with
 // the question whether it was done; a break of its own length may follow.
-#include "cycle/timer.h"
+#include "app/timer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/dispatch.h"
-#include "cycle/scores.h"
-#include "cycle/tray.h"
+#include "app/editor.h"
+#include "app/event_log.h"
+#include "app/ids.h"
+#include "app/pages.h"
+#include "app/render.h"
+#include "app/scores.h"
+#include "app/tray.h"
+#include "app/version_check.h"
+#include "cycle/marks.h"
 #include "platform/clock.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/window.h"
-#include "sheet/editor.h"
-#include "sheet/render.h"
-#include "sheet/sheet_model.h"
-#include "support/event_log.h"
-#include "update/version_check.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ constexpr int BlankDigitX = 280;
 constexpr int MarkerX = 1;
 constexpr int MarkerWidth = 7;
 constexpr int MarkerHeight = 21;
-constexpr const char* TickingSound = "./sound/ding.wav";
-constexpr const char* AlarmSound = "./sound/ringin.wav";
+// The sounds lie in the working directory, where the user may replace them.
+constexpr const char* TickingSound = "/sound/ding.wav";
+constexpr const char* AlarmSound = "/sound/ringin.wav";
 
 constexpr const char* NotOnTodoText = "You can start the Timer\nwhen you are in To-do Sheet.\n\nOperation aborted.";
 constexpr const char* EmptyTaskText = "Timer can not be started on tasks with no description.\nOperation aborted.";
@@ -100,7 +102,7 @@ void handOverUpdateCheck(App& a) {
 }
 
 void playAlarm(App& a) {
-    if (a.settings.playalarm) plat::playSoundOnce(AlarmSound);
+    if (a.settings.playalarm) plat::playSoundOnce(a.workDir + AlarmSound);
 }
 
 // The end of a run calls the user back to the To-do Sheet.
@@ -148,7 +150,7 @@ std::string taskQuestion(App& a) {
 
 void recordAnswer(App& a, int answer) {
     if (answer == plat::IdYes) {
-        addScore(a, a.timer.timerLine, 'X', a.timer.endsSameDay ? 0 : 1);
+        addScore(a, a.timer.timerLine, MarkPomodoroOld, !a.timer.endsSameDay);
         a.sheetModified = true;
     } else if (answer == plat::IdNo) {
         // The abandoned count is saved with the sheet; unsaved, it would be
@@ -174,7 +176,7 @@ void endPomodoro(App& a) {
     callUserBack(a, "* Time *");
     int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
     recordAnswer(a, answer);
-    refreshBadPomsIndicator(a, 1);
+    refreshBadPomsIndicator(a, true);
     showTime(a, -1, 0);
     a.timer.timerLine = -1;
     plat::setTitle(MainTitle);
@@ -211,7 +213,7 @@ bool startAllowed(App& a) {
     a.timer.endsSameDay = endsBeforeMidnight(a);
     if (isLineDone(a, a.view.currentLine)) {
         if (plat::messageBox({DoneTaskQuestion, ProductName, plat::MbYesNo | plat::MbIconInformation}) == plat::IdYes)
-            sendCommand(a, CmdCancelScore);
+            cancelLastScore(a);
         return false;
     }
     if (a.timer.running) {
@@ -237,7 +239,7 @@ int breakMinutes(const App& a) { return clampMinutes(a.settings.breaktimerminute
 void startTimer(App& a) {
     if (!startAllowed(a)) return;
     logEvent(a, "Start Timer");
-    if (a.settings.playticking) plat::playSoundLoop(TickingSound);
+    if (a.settings.playticking) plat::playSoundLoop(a.workDir + TickingSound);
     beginCount(a.timer, pomodoroMinutes(a));
     a.timer.running = true;
     a.timer.inPomodoro = true;
@@ -266,12 +268,15 @@ void stopTimer(App& a) {
         a.timer.inPomodoro = false;
         ++a.tally.abandonedCount;
         a.sheetModified = true;
-        refreshBadPomsIndicator(a, 1);
+        refreshBadPomsIndicator(a, true);
     }
     handOverUpdateCheck(a);
 }
 
-void toggleTimer(App& a) { sendCommand(a, a.timer.running ? CmdStopTimer : CmdStartTimer); }
+void toggleTimer(App& a) {
+    if (a.timer.running) stopTimer(a);
+    else startTimer(a);
+}
 
 void timerTick(App& a) {
     TimerState& t = a.timer;

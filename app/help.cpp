@@ -1,14 +1,14 @@
 // The program explains itself in two small boxes and sends the user to the
 // maker's web pages for everything longer.
-#include "support/help.h"
+#include "app/help.h"
 
 #include "app/app.h"
-#include "app/dispatch.h"
+#include "app/ids.h"
+#include "app/render.h"
+#include "app/version_check.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/services.h"
-#include "sheet/render.h"
-#include "update/version_check.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr MakerPage MakerPages[] = {
 
 constexpr const char* DonatePath = "/klemmoradonate.html";
 
-// Command 1000 darkens what differs from the clean skin; nothing is
+// CmdAboutDark darkens what differs from the clean skin; nothing is
 // invalidated, so the screen shows it only after the next repaint there.
 void darkenShownPage(App& a) {
     if (!a.gfx.created) return;
@@ -54,7 +54,7 @@ void showHelpBox(App& a) {
     d.templateName = plat::dlg::Help.templateName;
     // Escape and the caption's close box are ignored: the box stays open.
     d.onCommand = [&a](plat::Dialog& dlg, int id) {
-        if (id == plat::dlg::HelpWebsite) sendCommand(a, CmdComment);
+        if (id == plat::dlg::HelpWebsite) openPageForCommand(a, CmdComment);
         else if (id != plat::IdOk) return false;
         dlg.result = id;
         return true;

@@ -1,13 +1,13 @@
-#include "storage/data_files.h"
+#include "app/data_files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
 #include "app/app.h"
+#include "app/daily_task.h"
+#include "app/event_log.h"
 #include "platform/modal.h"
-#include "storage/daily_task.h"
-#include "support/event_log.h"
 
 namespace {
 

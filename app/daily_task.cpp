@@ -1,20 +1,20 @@
 // Loading the day's sheet at start-up, saving it, and the save prompt.
-#include "storage/daily_task.h"
+#include "app/daily_task.h"
 
 #include <cstring>
 #include <vector>
 
 #include "app/app.h"
+#include "app/data_files.h"
+#include "app/event_log.h"
+#include "app/inventory_file.h"
+#include "app/render.h"
+#include "app/settings.h"
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/store.h"
-#include "sheet/render.h"
-#include "storage/data_files.h"
-#include "storage/inventory_file.h"
-#include "storage/settings.h"
 #include "storage/task_file_format.h"
-#include "support/event_log.h"
 
 namespace {
 

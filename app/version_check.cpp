@@ -2,7 +2,7 @@
 // version. The request runs in a worker thread so that the page never
 // freezes; the worker hands every log line and its one question to the UI
 // thread and waits for them there.
-#include "update/version_check.h"
+#include "app/version_check.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,21 +12,20 @@
 #include <thread>
 
 #include "app/app.h"
-#include "app/dispatch.h"
+#include "app/event_log.h"
+#include "app/ids.h"
+#include "app/render.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/store.h"
 #include "platform/window.h"
-#include "sheet/render.h"
-#include "support/event_log.h"
 
 namespace {
 
 constexpr int NoticeOpacity = 102;
 constexpr int NoticeMs = 3000;
-constexpr std::size_t PublishedBytes = 6;
 
 // What the worker needs of the settings store, read on the UI thread
 // before it starts: the store is not shared with other threads.
@@ -104,12 +103,6 @@ void drawMarkerFrame(App& a) {
     invalidateRect(a, 1, 55, 8, 76);
 }
 
-std::string trimmed(const std::string& s) {
-    auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 }  // namespace
 
 void startVersionCheck(App& a) {
@@ -166,39 +159,8 @@ void joinVersionCheck(App& a) {
     if (a.update.worker && a.update.worker->joinable()) a.update.worker->join();
 }
 
-int compareVersions(const std::string& published, const std::string& own) {
-    std::size_t n = std::min(published.size(), own.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto p = static_cast<unsigned char>(published[i]);
-        auto o = static_cast<unsigned char>(own[i]);
-        if (p != o) return p < o ? -1 : 1;
-    }
-    if (published.size() == own.size()) return 0;
-    return published.size() < own.size() ? -1 : 1;
-}
-
-bool findPublishedVersion(const char* body, std::size_t size, std::string& version) {
-    // One read fills a 4096-byte buffer whose last byte is forced to zero,
-    // and the search reads it as a zero-terminated text.
-    std::string_view text(body, std::min(size, ReplyBufferBytes - 1));
-    text = text.substr(0, text.find('\0'));
-    auto at = text.find(VersionMarker);
-    if (at == std::string_view::npos) return false;
-    version = std::string(text.substr(at + std::string_view(VersionMarker).size(), PublishedBytes));
-    return true;
-}
-
 std::string siteRoot() {
     std::string root;
     if (plat::storeReadString("website", root) != plat::StoreStatus::Ok) root.clear();
-    root = trimmed(root);
-    auto scheme = root.find("://");
-    // A bare host name is taken as the plain HTTP address the site used to have.
-    if (scheme == std::string::npos) {
-        root.erase(root.find_last_not_of('/') + 1);
-        if (root.empty()) return DefaultSiteRoot;
-        return "http://" + root;
-    }
-    while (root.size() > scheme + 3 && root.back() == '/') root.pop_back();
-    return root;
+    return siteRootFrom(root);
 }

@@ -1,0 +1,10 @@
+// The settings of the run and the Settings dialog.
+#pragma once
+#include "storage/settings.h"
+
+struct App;
+
+void loadSettings(App& a);
+void saveSettings(const App& a);
+// The Settings command.
+void runSettingsCommand(App& a);
