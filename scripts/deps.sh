@@ -32,3 +32,5 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # What the screenshots need (a window manager, a tray host and a
 # notification daemon to look at the program as on a desktop).
 SHOT_PACKAGES=(xvfb xauth imagemagick xdotool openbox tint2 dunst)
+# What bench/run.sh needs on top: a session bus for the notification daemon.
+BENCH_PACKAGES=(dbus-daemon)
