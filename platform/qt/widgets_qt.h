@@ -10,6 +10,7 @@
 #include "platform/surface.h"
 
 class QFontMetrics;
+class QHelpEvent;
 
 namespace plat::qt {
 // A rounded rectangle as the desktop's regions cut it (right and bottom
@@ -50,6 +51,9 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    void showTip(QHelpEvent* he);
 };
 
 class CaretWidget : public QWidget {
@@ -88,6 +92,9 @@ protected:
 
 public:
     bool closingByProgram = false;
+
+private:
+    void showTip(QHelpEvent* he);
 };
 
 class NoticeWidget : public QWidget {

@@ -1,0 +1,324 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+#include "platform/qt/keys_qt.h"
+#include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/window.h"
+
+using plat::Event;
+using plat::EventKind;
+using plat::qt::backend;
+using plat::qt::dispatch;
+using plat::qt::isSystemKey;
+using plat::qt::keyMods;
+using plat::qt::typedCodes;
+using plat::qt::virtualKey;
+
+namespace {
+
+void sendMouse(EventKind kind, QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    dispatch(Event{kind, 0, 0, p.x(), p.y()});
+}
+
+}  // namespace
+
+MainWidget::MainWidget() {
+    // The sheet is its own frame: its outline (rounded, with punched holes)
+    // leaves no room for a window manager's title bar, and the top strip
+    // moves the window. The task bar keeps the title, minimises and closes.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // The buttons explain themselves also while another window is active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(false);
+}
+
+bool MainWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        showTip(static_cast<QHelpEvent*>(e));
+        return true;
+    }
+    if (e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab ||
+                                          static_cast<QKeyEvent*>(e)->key() == Qt::Key_Backtab)) {
+        keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void MainWidget::paintEvent(QPaintEvent* e) {
+    QPainter p(this);
+    auto& b = backend();
+    b.paintPainter = &p;
+    b.paintRect = e->rect();
+    dispatch(Event{EventKind::Paint});
+    b.paintPainter = nullptr;
+}
+
+void MainWidget::keyPressEvent(QKeyEvent* e) {
+    int mods = keyMods(e);
+    if (isSystemKey(mods)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    int vk = virtualKey(e->key());
+    QPointer<MainWidget> self(this);
+    if (vk) dispatch(Event{EventKind::KeyDown, vk, 0, 0, 0, mods});
+    for (char c : typedCodes(e, mods)) {
+        if (!self) return;
+        dispatch(Event{EventKind::Char, static_cast<unsigned char>(c), 0, 0, 0, mods});
+    }
+}
+
+void MainWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (e->isAutoRepeat()) return;
+    int vk = virtualKey(e->key());
+    if (vk) dispatch(Event{EventKind::KeyUp, vk, 0, 0, 0, keyMods(e)});
+}
+
+void MainWidget::mousePressEvent(QMouseEvent* e) {
+    pressedAt = e->globalPosition().toPoint();
+    if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonDown, e);
+    else if (e->button() == Qt::RightButton) sendMouse(EventKind::RButtonDown, e);
+}
+
+void MainWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (dragging && (e->buttons() & Qt::LeftButton)) move(e->globalPosition().toPoint() - dragOffset);
+}
+
+void MainWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) dragging = false;
+    if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonUp, e);
+    else if (e->button() == Qt::RightButton) sendMouse(EventKind::RButtonUp, e);
+}
+
+void MainWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) sendMouse(EventKind::LButtonDblClk, e);
+}
+
+// A popup menu borrows the keyboard without the window losing its look:
+// the sheet stays bright and keeps its caret while a menu is open.
+void MainWidget::focusInEvent(QFocusEvent* e) {
+    if (e->reason() != Qt::PopupFocusReason) dispatch(Event{EventKind::SetFocus});
+}
+
+void MainWidget::focusOutEvent(QFocusEvent* e) {
+    if (e->reason() != Qt::PopupFocusReason) dispatch(Event{EventKind::KillFocus});
+}
+
+void MainWidget::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    if (!closing) dispatch(Event{EventKind::Close});
+}
+
+void MainWidget::resizeEvent(QResizeEvent* e) {
+    QSize s = e->size();
+    int kind = isMaximized() ? plat::SizeMaximized : isMinimized() ? plat::SizeMinimized : plat::SizeRestored;
+    dispatch(Event{EventKind::Size, kind, 0, s.width(), s.height()});
+}
+
+void MainWidget::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && isMaximized())
+        dispatch(Event{EventKind::Size, plat::SizeMaximized, 0, width(), height()});
+    QWidget::changeEvent(e);
+}
+
+namespace plat::qt {
+
+QRegion roundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight) {
+    // Row by row, as the desktop cuts a region: the right and bottom edges
+    // are outside it, and a row's span ends where the corner ellipse passes
+    // the row's middle, rounded to the nearest pixel edge.
+    double rx = ellipseWidth / 2.0, ry = ellipseHeight / 2.0;
+    QList<QRect> rows;
+    for (int row = 0; row < r.height(); ++row) {
+        double mid = row + 0.5, dy = 0;
+        if (mid < ry) dy = ry - mid;
+        else if (mid > r.height() - ry) dy = mid - (r.height() - ry);
+        int inset = 0;
+        if (dy > 0 && ry > 0) {
+            double t = 1 - (dy * dy) / (ry * ry);
+            inset = t <= 0 ? int(rx) : int(std::lround(rx - rx * std::sqrt(t)));
+        }
+        if (r.width() - 2 * inset > 0) rows.append(QRect(r.left() + inset, r.top() + row, r.width() - 2 * inset, 1));
+    }
+    QRegion out;
+    out.setRects(rows.constData(), int(rows.size()));
+    return out;
+}
+
+}  // namespace plat::qt
+
+namespace plat {
+
+bool createMainWindow(const std::string& t, int x, int y, int width, int height) {
+    auto& b = backend();
+    if (!b.app) return false;
+    if (!b.main) b.main = new MainWidget;
+    b.main->setWindowTitle(qt::toQString(t));
+    b.title = qt::toQString(t);
+    b.main->setMaximumSize(width, height);
+    b.main->resize(width, height);
+    b.main->move(x, y);
+    QPixmap icon(":/icon/klemmora.png");
+    if (!icon.isNull()) b.main->setWindowIcon(icon);
+    return true;
+}
+
+void destroyMainWindow() {
+    auto& b = backend();
+    if (b.main) {
+        b.main->closing = true;
+        b.main->hide();
+        b.main->deleteLater();
+        b.main = nullptr;
+    }
+}
+
+bool mainWindowExists() { return backend().main != nullptr; }
+
+void showMainWindow() {
+    if (auto* w = backend().main.data()) {
+        w->show();
+        w->activateWindow();
+        w->setFocus();
+    }
+}
+
+void setWindowShape(int width, int height, int corner, const int* holeTops, int holeCount, int holeLeft,
+                    int holeSize) {
+    auto* w = backend().main.data();
+    if (!w) return;
+    QRegion shape = qt::roundRectRegion(QRect(0, 0, width, height), corner, corner);
+    for (int i = 0; i < holeCount; ++i)
+        shape -= qt::roundRectRegion(QRect(holeLeft, holeTops[i], holeSize, holeSize), holeSize, holeSize);
+    w->setMask(shape);
+}
+
+bool windowShapeContains(int x, int y) {
+    auto* w = backend().main.data();
+    return w && (w->mask().isEmpty() || w->mask().contains(QPoint(x, y)));
+}
+
+void setTitle(const std::string& t) {
+    auto& b = backend();
+    b.title = qt::toQString(t);
+    if (b.main) b.main->setWindowTitle(b.title);
+}
+
+std::string title() { return qt::fromQString(backend().title); }
+
+namespace {
+std::uint64_t invalidatedSoFar = 0;
+}
+
+std::uint64_t invalidatedPixels() { return invalidatedSoFar; }
+
+void invalidate(const Rect& r) {
+    if (r.right > r.left && r.bottom > r.top)
+        invalidatedSoFar += static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
+    if (auto* w = backend().main.data()) w->update(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+}
+
+void paintFrom(const Surface* s, int width, int height) {
+    auto& b = backend();
+    if (!b.paintPainter || !s) return;
+    QRect r = b.paintRect.intersected(QRect(0, 0, width, height));
+    b.paintPainter->drawImage(r.topLeft(), qt::surfaceImage(s), r);
+}
+
+void minimizeWindow() {
+    if (auto* w = backend().main.data()) w->showMinimized();
+}
+
+void restoreWindow() {
+    if (auto* w = backend().main.data()) {
+        if (w->isMinimized() || w->isMaximized()) w->showNormal();
+    }
+}
+
+bool isMinimized() {
+    auto* w = backend().main.data();
+    return w && w->isMinimized();
+}
+
+Rect windowRect() {
+    auto* w = backend().main.data();
+    if (!w) return {};
+    QRect g = w->frameGeometry();
+    return {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+}
+
+void moveWindow(int x, int y, int width, int height) {
+    auto* w = backend().main.data();
+    if (!w) return;
+    QRect frame = w->frameGeometry(), client = w->geometry();
+    int extraW = frame.width() - client.width(), extraH = frame.height() - client.height();
+    w->move(x, y);
+    w->resize(qMax(1, width - extraW), qMax(1, height - extraH));
+}
+
+Point clientSize() {
+    auto* w = backend().main.data();
+    return w ? Point{w->width(), w->height()} : Point{};
+}
+
+void resizeClient(int width, int height) {
+    if (auto* w = backend().main.data()) w->resize(width, height);
+}
+
+void startWindowDrag() {
+    auto* w = backend().main.data();
+    if (!w || !w->windowHandle() || w->windowHandle()->startSystemMove()) return;
+    // Without a window manager to move it, the window follows the mouse
+    // itself until the button is released.
+    w->dragging = true;
+    w->dragOffset = w->pressedAt - w->pos();
+}
+
+void flashWindow() {
+    if (auto* w = backend().main.data()) QApplication::alert(w, 1000);
+}
+
+void setForegroundWindow() {
+    if (auto* w = backend().main.data()) {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void setCursor(Cursor c) {
+    if (auto* w = backend().main.data()) w->setCursor(c == Cursor::AppStarting ? Qt::BusyCursor : Qt::ArrowCursor);
+}
+
+Cursor cursor() {
+    auto* w = backend().main.data();
+    return w && w->cursor().shape() == Qt::BusyCursor ? Cursor::AppStarting : Cursor::Arrow;
+}
+
+Point clientToScreen(Point p) {
+    auto* w = backend().main.data();
+    if (!w) return p;
+    QPoint g = w->mapToGlobal(QPoint(p.x, p.y));
+    return {g.x(), g.y()};
+}
+
+Point screenSize() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {1024, 768};
+    QRect g = s->virtualGeometry();
+    return {g.width(), g.height()};
+}
+
+}  // namespace plat

@@ -1,0 +1,111 @@
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "platform/qt/keys_qt.h"
+#include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/window.h"
+
+using plat::Event;
+using plat::EventKind;
+using plat::qt::backend;
+using plat::qt::dispatch;
+using plat::qt::virtualKey;
+
+TimerWidget::TimerWidget(int size, const plat::Surface* f) : face(f) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // A click on it starts a drag, so it is hardly ever the active window:
+    // its tooltip must not wait for that.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::ClickFocus);
+    setFixedSize(size, size);
+}
+
+bool TimerWidget::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        showTip(static_cast<QHelpEvent*>(e));
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TimerWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (face) p.drawImage(QPoint(0, 0), plat::qt::surfaceImage(face), QRect(0, 0, width(), height()));
+}
+
+void TimerWidget::keyPressEvent(QKeyEvent* e) {
+    int vk = virtualKey(e->key());
+    if (vk) dispatch(Event{EventKind::TimerWindowKey, vk});
+}
+
+void TimerWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+}
+
+void TimerWidget::closeEvent(QCloseEvent* e) {
+    if (!closingByProgram) {
+        QPoint p = pos();
+        dispatch(Event{EventKind::TimerWindowClosed, 0, 0, p.x(), p.y()});
+    }
+    e->accept();
+}
+
+namespace plat {
+
+bool openTimerWindow(const TimerWindowSpec& spec) {
+    auto& b = backend();
+    if (!b.app) return false;
+    if (b.timerWindow) closeTimerWindow(nullptr);
+    auto* w = new TimerWidget(spec.size, spec.face);
+    w->move(spec.x, spec.y);
+    w->setWindowOpacity(spec.opacity / 255.0);
+    QBitmap mask(spec.size, spec.size);
+    mask.fill(Qt::color0);
+    QPainter p(&mask);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    p.drawRoundedRect(QRect(0, 0, spec.size, spec.size), spec.cornerEllipse / 2.0, spec.cornerEllipse / 2.0);
+    p.end();
+    w->setMask(mask);
+    w->setWindowTitle(qt::toQString(spec.title));
+    w->show();
+    b.timerWindow = w;
+    return true;
+}
+
+bool closeTimerWindow(Point* pos) {
+    auto& b = backend();
+    TimerWidget* w = b.timerWindow.data();
+    if (!w) return false;
+    if (pos) *pos = {w->x(), w->y()};
+    w->closingByProgram = true;
+    w->close();
+    b.timerWindow = nullptr;
+    return true;
+}
+
+bool timerWindowOpen() { return backend().timerWindow != nullptr; }
+
+void invalidateTimerWindow() {
+    // The face changes once a minute while it is asked to repaint every
+    // second; a translucent window costs the compositor a repaint, so only a
+    // changed face is painted again.
+    auto* w = backend().timerWindow.data();
+    if (!w || !w->face) return;
+    QImage now = qt::surfaceImage(w->face).copy(0, 0, w->width(), w->height());
+    if (now == w->lastPainted) return;
+    w->lastPainted = now;
+    w->update();
+}
+
+std::string timerWindowTitle() {
+    auto* w = backend().timerWindow.data();
+    return w ? qt::fromQString(w->windowTitle()) : std::string();
+}
+
+}  // namespace plat

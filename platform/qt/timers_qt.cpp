@@ -1,0 +1,44 @@
+#include <QTimer>
+
+#include "platform/qt/qt_state.h"
+#include "platform/window.h"
+
+using plat::Event;
+using plat::EventKind;
+using plat::qt::backend;
+using plat::qt::dispatch;
+
+namespace plat {
+
+bool setTimer(int id, int ms) {
+    auto& b = backend();
+    if (!b.app) return false;
+    QTimer*& t = b.timers[id];
+    if (!t) {
+        t = new QTimer;
+        t->setTimerType(Qt::PreciseTimer);
+        QObject::connect(t, &QTimer::timeout, [id] { dispatch(Event{EventKind::Timer, id}); });
+    }
+    t->start(ms);
+    return true;
+}
+
+void killTimer(int id) {
+    auto& b = backend();
+    auto it = b.timers.find(id);
+    if (it != b.timers.end() && it->second) it->second->stop();
+}
+
+bool timerActive(int id) {
+    auto& b = backend();
+    auto it = b.timers.find(id);
+    return it != b.timers.end() && it->second && it->second->isActive();
+}
+
+int timerInterval(int id) {
+    auto& b = backend();
+    auto it = b.timers.find(id);
+    return it != b.timers.end() && it->second ? it->second->interval() : 0;
+}
+
+}  // namespace plat
