@@ -52,8 +52,20 @@ struct Launch {
     std::string out;
 };
 
+// The settings file every launch starts from. The program counts its starts
+// there and asks for a donation at every 28th, with a box nobody answers
+// here; each launch therefore starts from the same count.
+std::string confPath, confText;
+
+void useSettings(const std::string& root, const std::string& workDir, const std::string& settings = "") {
+    confPath = root + "/config/Klemmora/klemmora.conf";
+    confText = "[General]\nsgcn=1\nwkdir=" + workDir + "\n" + (settings.empty() ? "" : "[settings]\n" + settings);
+    std::ofstream(confPath) << confText;
+}
+
 // Starts a program, waits for its first-frame line and its end.
 Launch launch(const std::string& program) {
+    if (!confPath.empty()) std::ofstream(confPath) << confText;
     int fds[2];
     if (pipe(fds) != 0) return {};
     double t0 = monotonicMs();
@@ -298,20 +310,18 @@ void storageFigures(const std::string& root) {
 
 void startupWithMonthFigures(const std::string& dir, const std::string& root, int runs) {
     std::string work = root + "/month";
-    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << work << "\n";
+    useSettings(root, work);
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) ms.push_back(launch(dir + "/klemmora_firstframe").firstFrameMs);
     std::printf("Start-up to first painted frame with a full month of files (31 sheets, inventory, month file):\n");
     std::printf("  median %.1f ms\n", median(ms));
-    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
+    useSettings(root, root + "/work");
 }
 
 // A real Pomodoro of the given length: the CPU time of each minute and how far
 // its end lies from its length in wall time.
 void pomodoroFigures(const std::string& dir, const std::string& root, int minutes, Figures& f) {
-    std::ofstream(root + "/config/Klemmora/klemmora.conf")
-        << "[General]\nwkdir=" << root << "/work\n[settings]\npomtimerminutes=" << minutes
-        << "\ntmrwndx=700\ntmrwndy=40\n";
+    useSettings(root, root + "/work", "pomtimerminutes=" + std::to_string(minutes) + "\ntmrwndx=700\ntmrwndy=40\n");
     std::printf("A %d-minute Pomodoro in a real window with the timer window open (takes %d minutes):\n", minutes,
                 minutes);
     std::fflush(stdout);
@@ -342,7 +352,7 @@ void pomodoroFigures(const std::string& dir, const std::string& root, int minute
     std::printf("  end of the run: %.3f s after its start (length %.0f s, off by %+.3f s; limit: within 1 s)\n",
                 f.endOff + length, length, f.endOff);
     std::printf("  peak memory: %.1f MB (with the notification at its end)\n", f.pomodoroMb);
-    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
+    useSettings(root, root + "/work");
 }
 
 void printLimits(const Figures& f) {
@@ -395,7 +405,7 @@ int main(int argc, char** argv) {
     fs::create_directories(root + "/work/dailytask");
     fs::create_directories(root + "/work/stats");
     fs::create_directories(root + "/config/Klemmora");
-    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
+    useSettings(root, root + "/work");
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("HOME", root.c_str(), 1);
     int runs = argc > 1 ? std::atoi(argv[1]) : 10;

@@ -29,7 +29,8 @@ double cpuS() {
     return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
 }
 
-constexpr int MinuteMark = 7001;  // a timer of this program only
+constexpr int MinuteMark = 7001;  // timers of this program only
+constexpr int QuitMark = 7002;
 
 }  // namespace
 
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
             double end = monotonicS() - startWall;
             std::printf("CPU_AT_END %.3f\nEND %.3f\n", cpuS() - startCpu, end);
             std::fflush(stdout);
-            plat::postQuit(0);
+            // The notification goes out meanwhile; its cost belongs to the run.
+            plat::setTimer(QuitMark, 1000);
         }
         return int(plat::IdNo);
     };
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
         if (e.kind == plat::EventKind::Timer && e.a == MinuteMark) {
             std::printf("CPUMIN %d %.3f\n", ++minutesGone, cpuS() - startCpu);
             std::fflush(stdout);
+            return std::string();
+        }
+        if (e.kind == plat::EventKind::Timer && e.a == QuitMark) {
+            plat::postQuit(0);
             return std::string();
         }
         return dispatch(a, e);
