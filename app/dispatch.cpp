@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/startup.h"
 #include "cycle/timer.h"
+#include "cycle/tray.h"
 #include "platform/window.h"
 #include "sheet/editor.h"
 #include "sheet/render.h"
@@ -18,8 +19,11 @@ void onTimer(App& a, int id) {
         case TimerUpdateCheck: onUpdateCheckTimer(a); break;
         case TimerNotice: onNoticeTimer(a); break;
         case TimerPreparePages:
+            // The tray icon asks the desktop over its session bus, which
+            // would hold up the first frame; nothing there is needed sooner.
             plat::killTimer(TimerPreparePages);
             prepareHiddenPages(a);
+            setUpTray(a);
             break;
         default: break;
     }

@@ -58,7 +58,7 @@ enum TimerIdent : int {
     TimerCountdown = 400,
     TimerUpdateCheck = 401,
     TimerNotice = 402,
-    TimerPreparePages = 403,  // prepares the hidden pages once the first frame is shown
+    TimerPreparePages = 403,  // prepares the hidden pages and the tray icon once the first frame is shown
 };
 
 std::string dispatch(App& a, const plat::Event& e);

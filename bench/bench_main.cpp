@@ -364,14 +364,13 @@ void printLimits(const Figures& f) {
     };
     std::snprintf(v, sizeof v, "%.2fx", f.startupRatio);
     line("startup", v, f.startupRatio <= 1.2, "1.2x", "");
-    double memory = f.memoryMb;
-    std::string memNote = " [ready for use]";
-    if (f.pomodoroMb >= 0 && f.pomodoroMb - f.bareMb > memory) {
-        memory = f.pomodoroMb - f.bareMb;
-        memNote = " [during the Pomodoro run]";
+    std::snprintf(v, sizeof v, "%+.1f MB", f.memoryMb);
+    line("memory", v, f.memoryMb <= 8.0, "+8 MB", " [ready for use, tray icon in]");
+    if (f.pomodoroMb >= 0) {
+        double during = f.pomodoroMb - f.bareMb;
+        std::snprintf(v, sizeof v, "%+.1f MB", during);
+        line("memory", v, during <= 8.0, "+8 MB", " [peak of the Pomodoro run, its notification included]");
     }
-    std::snprintf(v, sizeof v, "%+.1f MB", memory);
-    line("memory", v, memory <= 8.0, "+8 MB", memNote);
     if (f.runMinutes == 0) {
         std::printf("  cpu      not measured (quick run)\n  end      not measured (quick run)\n");
         return;

@@ -34,6 +34,8 @@ if [ "${1:-}" = --in-session ]; then
     status=0
     ./build-bench/klemmora_bench "$@" || status=$?
     echo "Notifications dunst received: $(dunstctl count displayed) on screen, $(dunstctl count history) in its history"
+    dunstctl close-all
+    dunstctl history | tr -d '\n' | grep -o '"summary" *: *{[^}]*}' | sed 's/.*"data" *: */  summary: /; s/}$//' || true
     exit $status
 fi
 
