@@ -46,7 +46,7 @@ TEST_F(TimerRepaintTest, OnlyTheDigitThatChangedIsPainted) {
     key(plat::VkF5);
     QWidget* timer = plat::qt::backend().timerWindow.data();
     ASSERT_TRUE(timer);
-    QTRY_VERIFY(timer->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(timer));
     PaintLog log;
     timer->installEventFilter(&log);
     tick(0);

@@ -104,6 +104,8 @@ bool openTimerWindow(const TimerWindowSpec& spec) {
     p.end();
     w->setMask(mask);
     w->setWindowTitle(qt::toQString(spec.title));
+    // Showing paints the whole face; the next request repaints what changed since.
+    if (spec.face) takeChanges(qt::surfaceImage(spec.face), w->lastPainted, spec.size, spec.size);
     w->show();
     b.timerWindow = w;
     return true;
