@@ -11,6 +11,7 @@
 
 #include "app/dispatch.h"
 #include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 
