@@ -7,6 +7,7 @@
 #include "app/render.h"
 #include "app/startup.h"
 #include "app/timer.h"
+#include "app/tray.h"
 #include "app/version_check.h"
 #include "platform/window.h"
 
@@ -18,8 +19,11 @@ void onTimer(App& a, int id) {
         case TimerUpdateCheck: onUpdateCheckTimer(a); break;
         case TimerNotice: onNoticeTimer(a); break;
         case TimerPreparePages:
+            // The tray icon asks the desktop over its session bus, which
+            // would hold up the first frame; nothing there is needed sooner.
             plat::killTimer(TimerPreparePages);
             prepareHiddenPages(a);
+            setUpTray(a);
             break;
         default: break;
     }

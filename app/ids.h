@@ -53,5 +53,5 @@ enum TimerIdent : int {
     TimerCountdown = 400,
     TimerUpdateCheck = 401,
     TimerNotice = 402,
-    TimerPreparePages = 403,  // prepares the hidden pages once the first frame is shown
+    TimerPreparePages = 403,  // prepares the hidden pages and the tray icon once the first frame is shown
 };

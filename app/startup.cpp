@@ -128,7 +128,6 @@ bool createMainWindowSequence(App& a) {
     finishMonthStatsRead(a);
     selectLine(a, a.view.currentLine);
     logOsLines(a);
-    setUpTray(a);
     a.windowCreated = true;
     return true;
 }

@@ -59,7 +59,8 @@ std::string trayToolTip(const App& a, int minutes) {
 void setUpTray(App& a) {
     if (a.tray.created || !plat::systemTrayAvailable()) return;
     a.tray.created = plat::createTrayIcon({plat::EventKind::User, MsgForeground}, IdleTip);
-    if (a.tray.created) refreshTray(a, -1);
+    // Made after the first frame, the icon can come while a run counts down.
+    if (a.tray.created) refreshTray(a, a.timer.running ? a.timer.minutesLeft : -1);
 }
 
 void tearDownTray(App& a) {

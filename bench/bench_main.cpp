@@ -1,5 +1,7 @@
 // Prints Klemmora's figures: start-up to the first painted frame and peak
-// memory against a bare Qt window, and the cost of typing one character.
+// memory against a bare Qt window, the cost of typing, pasting and one timer
+// tick, and the CPU time and accuracy of a real Pomodoro; the four figures
+// with limits are printed last, each beside its limit.
 // Run it through bench/run.sh, which builds it and starts it under a virtual
 // X server so the windows are real.
 #include <sys/resource.h>
@@ -28,6 +30,8 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/tray.h"
+#include "app/timer.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "app/clipboard.h"
@@ -54,8 +58,20 @@ struct Launch {
     std::string out;
 };
 
+// The settings file every launch starts from. The program counts its starts
+// there and asks for a donation at every 28th, with a box nobody answers
+// here; each launch therefore starts from the same count.
+std::string confPath, confText;
+
+void useSettings(const std::string& root, const std::string& workDir, const std::string& settings = "") {
+    confPath = root + "/config/Klemmora/klemmora.conf";
+    confText = "[General]\nsgcn=1\nwkdir=" + workDir + "\n" + (settings.empty() ? "" : "[settings]\n" + settings);
+    std::ofstream(confPath) << confText;
+}
+
 // Starts a program, waits for its first-frame line and its end.
 Launch launch(const std::string& program) {
+    if (!confPath.empty()) std::ofstream(confPath) << confText;
     int fds[2];
     if (pipe(fds) != 0) return {};
     double t0 = monotonicMs();
@@ -95,25 +111,38 @@ double percentile(std::vector<double> v, double p) {
     return v[static_cast<std::size_t>(p * (v.size() - 1))];
 }
 
-void startupFigures(const std::string& dir, int runs) {
+// What the figures are held against, filled in as they are measured.
+struct Figures {
+    double startupRatio = -1, memoryMb = -1, cpuPerMinute = -1, endOff = -1e9;
+    double readyMb = -1, pomodoroMb = -1, bareMb = -1;
+    int runMinutes = 0;
+    bool tray = false;
+};
+
+void startupFigures(const std::string& dir, int runs, Figures& f) {
     struct Row {
         const char* name;
         std::string program;
         std::vector<double> ms, kb;
     } rows[] = {{"bare Qt window", dir + "/bare_window", {}, {}}, {"Klemmora", dir + "/klemmora_firstframe", {}, {}}};
     launch(rows[0].program);  // warm the file cache
-    launch(rows[1].program);
+    f.tray = launch(rows[1].program).out.find("TRAY 1") != std::string::npos;
     for (int i = 0; i < runs; ++i)
         for (auto& r : rows) {
             Launch l = launch(r.program);
             r.ms.push_back(l.firstFrameMs);
             r.kb.push_back(static_cast<double>(l.peakKb));
         }
-    std::printf("Start-up to first painted frame (median of %d runs) and peak memory:\n", runs);
+    std::printf("Start-up to first painted frame (median of %d runs) and peak memory (Klemmora's once the\n"
+                "hidden pages and the tray icon are ready too):\n",
+                runs);
     for (auto& r : rows)
         std::printf("  %-16s %8.1f ms   %7.1f MB\n", r.name, median(r.ms), median(r.kb) / 1024.0);
-    std::printf("  ratio            %8.2f x    %+7.1f MB\n", median(rows[1].ms) / median(rows[0].ms),
-                (median(rows[1].kb) - median(rows[0].kb)) / 1024.0);
+    f.startupRatio = median(rows[1].ms) / median(rows[0].ms);
+    f.bareMb = median(rows[0].kb) / 1024.0;
+    f.readyMb = median(rows[1].kb) / 1024.0;
+    f.memoryMb = f.readyMb - f.bareMb;
+    std::printf("  ratio            %8.2f x    %+7.1f MB\n", f.startupRatio, f.memoryMb);
 }
 
 void typingFigures() {
@@ -281,34 +310,90 @@ void storageFigures(const std::string& root) {
 
 void startupWithMonthFigures(const std::string& dir, const std::string& root, int runs) {
     std::string work = root + "/month";
-    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << work << "\n";
+    useSettings(root, work);
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) ms.push_back(launch(dir + "/klemmora_firstframe").firstFrameMs);
     std::printf("Start-up to first painted frame with a full month of files (31 sheets, inventory, month file):\n");
     std::printf("  median %.1f ms\n", median(ms));
-    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
+    useSettings(root, root + "/work");
 }
 
-// A real Pomodoro of the given length: the CPU time of its first minute and
-// how far its end lies from its length in wall time.
-void pomodoroFigures(const std::string& dir, const std::string& root, int minutes) {
-    std::ofstream(root + "/config/Klemmora/klemmora.conf")
-        << "[General]\nwkdir=" << root << "/work\n[settings]\npomtimerminutes=" << minutes
-        << "\ntmrwndx=700\ntmrwndy=40\n";
+// A real Pomodoro of the given length: the CPU time of each minute and how far
+// its end lies from its length in wall time.
+void pomodoroFigures(const std::string& dir, const std::string& root, int minutes, Figures& f) {
+    useSettings(root, root + "/work", "pomtimerminutes=" + std::to_string(minutes) + "\ntmrwndx=700\ntmrwndy=40\n");
     std::printf("A %d-minute Pomodoro in a real window with the timer window open (takes %d minutes):\n", minutes,
                 minutes);
     std::fflush(stdout);
     Launch l = launch(dir + "/klemmora_pomodoro");
-    auto value = [&](const char* key) {
+    auto value = [&](const std::string& key) {
         auto at = l.out.find(key);
-        return at == std::string::npos ? -1.0 : std::atof(l.out.c_str() + at + std::strlen(key));
+        return at == std::string::npos ? -1.0 : std::atof(l.out.c_str() + at + key.size());
     };
-    std::printf("  CPU time during its first minute: %.3f s (%.3f %% of one core)\n", value("CPU1MIN "),
-                value("CPU1MIN ") / 60.0 * 100.0);
-    double length = minutes * 60.0, off = value("END ") - length;
+    f.runMinutes = minutes;
+    f.pomodoroMb = static_cast<double>(l.peakKb) / 1024.0;
+    double first = value("CPUMIN 1 ");
+    std::printf("  tray icon: %s\n", l.out.find("TRAY 1") != std::string::npos ? "shown" : "none (no tray host)");
+    std::printf("  CPU time during its first minute (its start included): %.3f s\n", first);
+    // The minutes after the first show the steady cost of a running countdown.
+    double last = value("CPUMIN " + std::to_string(minutes - 1) + " ");
+    if (minutes > 2 && last >= 0) {
+        f.cpuPerMinute = (last - first) / (minutes - 2);
+        std::printf("  CPU time per minute after that (minutes 2 to %d): %.3f s (%.3f %% of one core)\n",
+                    minutes - 1, f.cpuPerMinute, f.cpuPerMinute / 60.0 * 100.0);
+    } else {
+        double whole = value("CPU_AT_END ");
+        f.cpuPerMinute = whole - first;
+        std::printf("  CPU time during its second minute (up to its end): %.3f s (%.3f %% of one core)\n",
+                    f.cpuPerMinute, f.cpuPerMinute / 60.0 * 100.0);
+    }
+    double length = minutes * 60.0;
+    f.endOff = value("\nEND ") - length;
     std::printf("  end of the run: %.3f s after its start (length %.0f s, off by %+.3f s; limit: within 1 s)\n",
-                value("END "), length, off);
-    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
+                f.endOff + length, length, f.endOff);
+    std::printf("  peak memory: %.1f MB (with the notification at its end)\n", f.pomodoroMb);
+    useSettings(root, root + "/work");
+}
+
+void printLimits(const Figures& f) {
+    std::printf("\nFigures against their limits (tray icon %s; notifications to the session bus's daemon):\n",
+                f.tray ? "in" : "missing: no tray host");
+    char v[64];
+    auto line = [](const char* what, const char* value, bool ok, const char* limit, const std::string& note) {
+        std::printf("  %-8s %s (limit %s)%s %s\n", what, value, limit, note.c_str(), ok ? "ok" : "OVER");
+    };
+    std::snprintf(v, sizeof v, "%.2fx", f.startupRatio);
+    line("startup", v, f.startupRatio <= 1.2, "1.2x", "");
+    std::snprintf(v, sizeof v, "%+.1f MB", f.memoryMb);
+    line("memory", v, f.memoryMb <= 8.0, "+8 MB", " [ready for use, tray icon in]");
+    if (f.pomodoroMb >= 0) {
+        double during = f.pomodoroMb - f.bareMb;
+        std::snprintf(v, sizeof v, "%+.1f MB", during);
+        line("memory", v, during <= 8.0, "+8 MB", " [peak of the Pomodoro run, its notification included]");
+    }
+    if (f.runMinutes == 0) {
+        std::printf("  cpu      not measured (quick run)\n  end      not measured (quick run)\n");
+        return;
+    }
+    std::snprintf(v, sizeof v, "%.3f s/min", f.cpuPerMinute);
+    line("cpu", v, f.cpuPerMinute <= 0.03, "0.03 s/min", "");
+    std::snprintf(v, sizeof v, "%+.3f s", f.endOff);
+    std::string endNote = f.runMinutes == 25 ? " [25-minute run]"
+                                             : " [" + std::to_string(f.runMinutes) +
+                                                   "-minute run; the 25-minute one: bench/run.sh 10 long]";
+    line("end", v, f.endOff >= -1.0 && f.endOff <= 1.0, "within 1 s", endNote);
+}
+
+// A tray host (tint2) takes a few seconds to claim the tray after its start;
+// figures taken before that would be without the tray icon.
+void waitForTray() {
+    double t0 = monotonicMs();
+    while (!plat::systemTrayAvailable() && monotonicMs() - t0 < 20000) {
+        plat::processEvents();
+        usleep(100000);
+    }
+    if (plat::systemTrayAvailable()) std::printf("Tray host ready after %.1f s.\n", (monotonicMs() - t0) / 1e3);
+    else std::printf("No tray host: the figures are without the tray icon.\n");
 }
 
 }  // namespace
@@ -321,22 +406,25 @@ int main(int argc, char** argv) {
     world::makeWorkFolders(site);
     // The programs started below read the same settings file.
     fs::create_directories(root + "/config/Klemmora");
-    std::ofstream(root + "/config/Klemmora/klemmora.conf") << "[General]\nwkdir=" << root << "/work\n";
+    useSettings(root, site.work);
     setenv("XDG_CONFIG_HOME", site.config.c_str(), 1);
     setenv("HOME", root.c_str(), 1);
     int runs = argc > 1 ? std::atoi(argv[1]) : 10;
-    startupFigures(dir, runs);
+    world::startBackend(false, argc, argv);
+    waitForTray();
+    Figures f;
+    startupFigures(dir, runs, f);
 
     std::string mode = argc > 2 ? argv[2] : "";
     bool quick = mode == "quick";
-    world::startBackend(false, argc, argv);
     plat::setCurrentDir(site.work);
     typingFigures();
     pasteFigures();
     tickFigures();
     storageFigures(root);
     startupWithMonthFigures(dir, root, runs);
-    if (!quick) pomodoroFigures(dir, root, mode == "long" ? 25 : 2);
+    if (!quick) pomodoroFigures(dir, root, mode == "long" ? 25 : 2, f);
+    printLimits(f);
     world::removeSite(site);
     return 0;
 }

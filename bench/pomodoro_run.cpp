@@ -1,6 +1,7 @@
 // A real Pomodoro of the length stored in the settings, on a real window with
-// the timer window open; reports the CPU time used during its first minute
-// and how far its end lies from its length in wall time.
+// the timer window open and, where the desktop has one, the tray icon; reports
+// the CPU time used by the end of each minute and how far its end lies from
+// its length in wall time.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "app/dispatch.h"
 #include "platform/events.h"
 #include "platform/modal.h"
+#include "platform/tray.h"
 #include "platform/window.h"
 #include "tests/world/world.h"
 
@@ -27,20 +29,24 @@ double cpuS() {
     return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
 }
 
-constexpr int MinuteMark = 7001;  // a timer of this program only
+constexpr int MinuteMark = 7001;  // timers of this program only
+constexpr int QuitMark = 7002;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!world::startBackend(false, argc, argv)) return 1;
     double startWall = 0, startCpu = 0;
+    int minutesGone = 0;
     plat::ScriptedUser user;
     world::installQuietUser(user, plat::IdNo);
     user.messageBox = [&](const plat::MessageBoxSpec& s) {
         if (s.caption == "Time-out elapsed") {
-            std::printf("END %.3f\n", monotonicS() - startWall);
+            double end = monotonicS() - startWall;
+            std::printf("CPU_AT_END %.3f\nEND %.3f\n", cpuS() - startCpu, end);
             std::fflush(stdout);
-            plat::postQuit(0);
+            // The notification goes out meanwhile; its cost belongs to the run.
+            plat::setTimer(QuitMark, 1000);
         }
         return int(plat::IdNo);
     };
@@ -48,9 +54,12 @@ int main(int argc, char** argv) {
     if (!world::startProgram(a)) return 1;
     plat::setDispatcher([&](const plat::Event& e) {
         if (e.kind == plat::EventKind::Timer && e.a == MinuteMark) {
-            plat::killTimer(MinuteMark);
-            std::printf("CPU1MIN %.3f\n", cpuS() - startCpu);
+            std::printf("CPUMIN %d %.3f\n", ++minutesGone, cpuS() - startCpu);
             std::fflush(stdout);
+            return std::string();
+        }
+        if (e.kind == plat::EventKind::Timer && e.a == QuitMark) {
+            plat::postQuit(0);
             return std::string();
         }
         return dispatch(a, e);
@@ -60,6 +69,7 @@ int main(int argc, char** argv) {
     // Let the window settle before measuring.
     double settle = monotonicS();
     while (monotonicS() - settle < 1.0) plat::processEvents();
+    std::printf("TRAY %d\n", plat::trayIconExists() ? 1 : 0);
     startCpu = cpuS();
     startWall = monotonicS();
     sendCommand(a, CmdStartTimer);

@@ -1,11 +1,49 @@
 #!/usr/bin/env bash
-# Builds the benchmark programs (Release) and prints Klemmora's figures,
-# with real windows under a virtual X server. Arguments: [runs] [quick|long]
+# Builds the benchmark programs (Release) and prints Klemmora's figures, each
+# beside its limit, with real windows under a virtual X server that has a
+# tray (tint2) and a notification daemon (dunst on a session bus of its own),
+# so the tray icon and the notifications are part of what is measured.
+# Arguments: [runs] [quick|long]
 # ("quick" skips the 2-minute Pomodoro, "long" runs a 25-minute one instead).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
+
+# The second half runs inside the virtual X session and its session bus.
+if [ "${1:-}" = --in-session ]; then
+    shift
+    logs=$(mktemp -d)
+    pids=()
+    cleanup() {
+        for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+        rm -rf "$logs"
+    }
+    trap cleanup EXIT
+    export XDG_RUNTIME_DIR=$logs/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    tint2 >"$logs/tint2.log" 2>&1 & pids+=($!)
+    dunst >"$logs/dunst.log" 2>&1 & pids+=($!)
+    # The notification service must be on the bus before anything is
+    # measured; the bench itself waits for the tray.
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
+            grep -q 'boolean true' && break
+        sleep 0.1
+    done
+    status=0
+    ./build-bench/klemmora_bench "$@" || status=$?
+    echo "Notifications dunst received: $(dunstctl count displayed) on screen, $(dunstctl count history) in its history"
+    dunstctl close-all
+    dunstctl history | tr -d '\n' | grep -o '"summary" *: *{[^}]*}' | sed 's/.*"data" *: */  summary: /; s/}$//' || true
+    exit $status
+fi
+
 source scripts/deps.sh
-ensure_packages "${PROGRAM_PACKAGES[@]}" "${SHOT_PACKAGES[@]}"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKLEMMORA_TESTS=OFF -DKLEMMORA_BENCH=ON >/dev/null
+ensure_packages "${PROGRAM_PACKAGES[@]}" "${SHOT_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKLEMMORA_TESTS=OFF -DKLEMMORA_BENCH=ON \
+    "${launcher[@]}" >/dev/null
 cmake --build build-bench -j"$(nproc)" --target bare_window klemmora_firstframe klemmora_pomodoro klemmora_bench
-xvfb-run -a -s '-screen 0 1280x1024x24' ./build-bench/klemmora_bench "$@"
+xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- "$self" --in-session "$@"

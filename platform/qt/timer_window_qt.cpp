@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/qt/keys_qt.h"
 #include "platform/qt/qt_state.h"
@@ -14,6 +15,36 @@ using plat::EventKind;
 using plat::qt::backend;
 using plat::qt::dispatch;
 using plat::qt::virtualKey;
+
+namespace {
+
+// Copies into last what differs in the face's top-left w x h and returns
+// the rectangle around it (empty when nothing changed). Called every
+// second, it compares in place: after the first call it allocates nothing.
+QRect takeChanges(const QImage& face, QImage& last, int w, int h) {
+    w = std::min(w, face.width());
+    h = std::min(h, face.height());
+    if (face.depth() != 32 || last.size() != QSize(w, h) || last.format() != face.format()) {
+        last = face.copy(0, 0, w, h);
+        return QRect(0, 0, w, h);
+    }
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        auto* now = reinterpret_cast<const quint32*>(face.constScanLine(y));
+        auto* was = reinterpret_cast<quint32*>(last.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (now[x] == was[x]) continue;
+            was[x] = now[x];
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
 
 TimerWidget::TimerWidget(int size, const plat::Surface* f) : face(f) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -73,6 +104,8 @@ bool openTimerWindow(const TimerWindowSpec& spec) {
     p.end();
     w->setMask(mask);
     w->setWindowTitle(qt::toQString(spec.title));
+    // Showing paints the whole face; the next request repaints what changed since.
+    if (spec.face) takeChanges(qt::surfaceImage(spec.face), w->lastPainted, spec.size, spec.size);
     w->show();
     b.timerWindow = w;
     return true;
@@ -93,14 +126,12 @@ bool timerWindowOpen() { return backend().timerWindow != nullptr; }
 
 void invalidateTimerWindow() {
     // The face changes once a minute while it is asked to repaint every
-    // second; a translucent window costs the compositor a repaint, so only a
-    // changed face is painted again.
+    // second; a translucent window costs the compositor a repaint, so only
+    // the part of the face that changed (one digit, mostly) is painted again.
     auto* w = backend().timerWindow.data();
     if (!w || !w->face) return;
-    QImage now = qt::surfaceImage(w->face).copy(0, 0, w->width(), w->height());
-    if (now == w->lastPainted) return;
-    w->lastPainted = now;
-    w->update();
+    QRect changed = takeChanges(qt::surfaceImage(w->face), w->lastPainted, w->width(), w->height());
+    if (!changed.isEmpty()) w->update(changed);
 }
 
 std::string timerWindowTitle() {
