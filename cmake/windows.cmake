@@ -6,13 +6,8 @@
 enable_language(RC)
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 NOMINMAX)
 
-file(GLOB LOGIC_SOURCES CONFIGURE_DEPENDS
-  app/*.cpp sheet/*.cpp cycle/*.cpp storage/*.cpp stats/*.cpp update/*.cpp support/*.cpp)
-list(FILTER LOGIC_SOURCES EXCLUDE REGEX "app/main\\.cpp$")
-add_library(klemmora_logic STATIC ${LOGIC_SOURCES})
-target_include_directories(klemmora_logic PUBLIC ${CMAKE_SOURCE_DIR})
-find_package(Threads REQUIRED)
-target_link_libraries(klemmora_logic PUBLIC Threads::Threads)
+# The same logic libraries as the Linux build.
+include(${CMAKE_SOURCE_DIR}/cmake/logic.cmake)
 
 # The sounds and the offline site travel inside the executables that
 # prepare a working directory, one RCDATA resource per file; a generated

@@ -24,8 +24,10 @@ bool payloadBytes(int id, const void*& data, DWORD& size) {
     return data != nullptr;
 }
 
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 void installFile(int id, const std::string& to, PreparedDir& p) {
-    if (plat::fileExists(to)) return;
+    if (exists(to)) return;  // a user's own sound or page stays
     const void* data = nullptr;
     DWORD size = 0;
     if (!payloadBytes(id, data, size)) {

@@ -9,6 +9,8 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 set(WINDOWS_TEST_FILES
   harness.cpp
+  world/world.cpp
+  test_marks.cpp
   test_checkup.cpp
   test_commands.cpp
   test_counts_survive_restart.cpp

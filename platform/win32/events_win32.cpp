@@ -4,6 +4,16 @@
 #include "platform/events.h"
 #include "platform/win32/win32_state.h"
 
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/instance.h"
+#include "platform/modal.h"
+#include "platform/services.h"
+#include "platform/session.h"
+#include "platform/tray.h"
+#include "platform/window.h"
+
 namespace plat::win32 {
 
 namespace {
@@ -66,6 +76,35 @@ void processEvents() {
         }
         win32::deliver(m);
     }
+}
+
+}  // namespace plat
+
+namespace plat {
+
+// Puts the layer back as a fresh process has it, for the tests that run one
+// program after another in the same process.
+void resetBackend() {
+    // Nothing may reach a program that is gone while the windows close.
+    win32::loop().dispatcher = nullptr;
+    std::vector<int> ids;
+    for (const auto& [id, ms] : win32::gui().timers) ids.push_back(id);
+    for (int id : ids) killTimer(id);
+    closeTimerWindow(nullptr);
+    closeNoticeWindow();
+    destroyCaret();
+    destroyMainWindow();
+    destroyTrayIcon();
+    releaseInstance();
+    stopSound();
+    processEvents();
+    setScriptedUser(nullptr);
+    setUnattended(false);
+    win32::loop().quitPosted = false;
+    win32::loop().quitCode = 0;
+    setUrlSink(nullptr);
+    setClockOverride(std::nullopt);
+    setMonotonicOverride(std::nullopt);
 }
 
 }  // namespace plat

@@ -1,0 +1,27 @@
+# The program's logic: no Qt here. The build keeps it that way, because these
+# libraries neither include nor link Qt. One library per folder, linked as
+# the layer table allows; app/ is the top, the folders below it hold the
+# models and know nothing of App.
+include(${CMAKE_SOURCE_DIR}/cmake/layers.cmake)
+set(KLEMMORA_LOGIC_LIBRARIES)
+find_package(Threads REQUIRED)
+foreach(layer IN LISTS KLEMMORA_LAYERS)
+  file(GLOB layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${layer}/*.cpp)
+  list(FILTER layer_sources EXCLUDE REGEX "app/main\\.cpp$")
+  if(layer_sources)
+    add_library(klemmora_${layer} STATIC ${layer_sources})
+    list(APPEND KLEMMORA_LOGIC_LIBRARIES klemmora_${layer})
+    set(scope PUBLIC)
+  else()
+    add_library(klemmora_${layer} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(klemmora_${layer} ${scope} ${CMAKE_SOURCE_DIR})
+  foreach(used IN LISTS KLEMMORA_USES_${layer})
+    target_link_libraries(klemmora_${layer} ${scope} klemmora_${used})
+  endforeach()
+endforeach()
+target_link_libraries(klemmora_app PUBLIC Threads::Threads)
+# Everything of the logic (the top layer and, through it, the rest) for the
+# programs, tests and tools; they link a platform backend after it.
+add_library(klemmora_logic ALIAS klemmora_app)
