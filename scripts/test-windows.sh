@@ -25,4 +25,4 @@ desktop="wine reg add 'HKCU\\Software\\Wine\\Explorer' /v Desktop /d Default /f 
 xvfb-run -a bash -c "wineboot -i >/dev/null 2>&1 && $desktop && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh ."
 # The whole program against the Linux build, when ./test.sh has made one.
 linux=$(cd .. && pwd)/build
-if [ -x "$linux/klemmora" ]; then ../scripts/e2e-windows.sh . "$linux"; fi
+if [ -x "$linux/klemmora" ]; then ../scripts/e2e-windows.sh "$(pwd)" "$linux"; fi

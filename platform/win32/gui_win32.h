@@ -75,6 +75,8 @@ HRGN roundRectRegion(RECT r, int ellipse);
 // The DIB section and device context behind a surface.
 HDC surfaceDc(const Surface* s);
 const std::uint32_t* surfaceBits(const Surface* s);
+int surfaceWidth(const Surface* s);
+int surfaceHeight(const Surface* s);
 
 // Registers the program's window classes once; false when that failed.
 bool registerClasses();

@@ -285,7 +285,7 @@ using win32::gui;
 
 int Dialog::messageBox(const MessageBoxSpec& spec) {
     auto& g = gui();
-    if (unattended()) return win32::unattendedAnswer(spec);
+    if (win32::unattended()) return win32::unattendedAnswer(spec);
     if (g.scripted && g.scripted->messageBox) return g.scripted->messageBox(spec);
     // Owned by the dialog that asks.
     return win32::showMessageBox(spec, GetActiveWindow());
@@ -301,7 +301,7 @@ bool Dialog::press(int id) {
 
 int messageBox(const MessageBoxSpec& spec) {
     auto& g = gui();
-    if (unattended()) return win32::unattendedAnswer(spec);
+    if (win32::unattended()) return win32::unattendedAnswer(spec);
     if (g.scripted && g.scripted->messageBox) return g.scripted->messageBox(spec);
     return win32::showMessageBox(spec, spec.owned ? g.main : nullptr);
 }

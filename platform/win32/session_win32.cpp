@@ -58,6 +58,8 @@ void runSessionEnd(const std::string& reason) {
     if (sessionHandler && *sessionHandler) (*sessionHandler)(reason);
 }
 
+bool unattended() { return unattendedRun; }
+
 int unattendedAnswer(const MessageBoxSpec& spec) {
     std::fprintf(stderr, "klemmora: %s: %s\n", spec.caption.c_str(), spec.text.c_str());
     return cautiousAnswer(spec.flags);
@@ -77,6 +79,5 @@ void watchSessionEnd(std::function<void(const std::string&)> handler) {
 }
 
 void setUnattended(bool on) { unattendedRun = on; }
-bool unattended() { return unattendedRun; }
 
 }  // namespace plat

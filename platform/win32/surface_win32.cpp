@@ -97,8 +97,6 @@ void destroySurface(Surface* s) {
     delete s;
 }
 
-int surfaceWidth(const Surface* s) { return s ? s->width : 0; }
-int surfaceHeight(const Surface* s) { return s ? s->height : 0; }
 
 bool loadPicture(Surface* s, int pictureId) {
     if (!s || !s->dc) return false;
@@ -416,6 +414,8 @@ namespace plat::win32 {
 
 HDC surfaceDc(const Surface* s) { return s ? s->dc : nullptr; }
 const std::uint32_t* surfaceBits(const Surface* s) { return s ? bitsForDirectUse(s) : nullptr; }
+int surfaceWidth(const Surface* s) { return s ? s->width : 0; }
+int surfaceHeight(const Surface* s) { return s ? s->height : 0; }
 
 wchar_t cp1252Char(unsigned char c) {
     static const wchar_t high[32] = {

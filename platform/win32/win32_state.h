@@ -14,7 +14,9 @@ namespace plat::win32 {
 // Safe to call again.
 void ensureCallWindow();
 HWND callWindow();
-// The answer a message box gets while the program runs unattended.
+// Whether the program runs unattended (saving on its way out), and the
+// answer a message box gets meanwhile.
+bool unattended();
 int unattendedAnswer(const MessageBoxSpec& spec);
 // Runs the program's session-end handler (on the UI thread).
 void runSessionEnd(const std::string& reason);
