@@ -51,23 +51,11 @@ set(POSIX_ONLY_TESTS
   StorageDailyTaskTest.NextSaveRemovesStaleTemporariesOfThatFileOnly
   StorageDailyTaskTest.WriteFailingPartWayKeepsTheOldFilesAndTheModifiedFlag
 )
-# Tests of the window half (drawing, fonts, the window's timers, the timer
-# and notice windows) not yet seen passing under Wine: each leaves this list
-# once it does.
+# Tests of the window half not yet seen passing under Wine. The one left
+# waits for a 1 ms window timer that Wine does not deliver while the test
+# spins the queue; under a real Windows desktop this is not yet checked.
 set(WINDOW_HALF_TESTS
   ClockTest.TheWindowTimerIsSetForTheRunsNextSecond
-  CommandsTest.PressedFaceShowsUntilTheRelease
-  FontFitTest.*
-  HelpTest.Command1000DarkensTheShownPageWithoutTouchingItsSkin
-  ScoresTest.BadPomsBarShowsTheAbandonedShareInRed
-  ScoresTest.DoneMarkStrikesTheTextAndItsRemovalRestoresTheLine
-  StatsTest.*
-  TimerTest.APomodoroRunsWithItsWindowCursorAndLogLine
-  TimerTest.AStopHandsOverToTheDueUpdateCheck
-  TimerTest.BreaksFollowTheCountedPomodoros
-  TimerTest.StoppingAPomodoroCountsItAbandonedButStoppingABreakDoesNot
-  TimerTest.TheWindowPositionIsKeptAcrossASystemCloseAndARestart
-  TimerTest.TooltipShowsTheDayCountsAndTheTasksFirstCharacters
 )
 list(JOIN POSIX_ONLY_TESTS ":" posix_only)
 list(JOIN WINDOW_HALF_TESTS ":" window_half)
