@@ -177,7 +177,10 @@ std::wstring chosenFace(const std::string& face, int& height) {
         for (const StandIn& s : list.choices) {
             if (!s.family || !faceInstalled(s.family)) continue;
             int percent = height >= 19 ? s.sizePercent[0] : height >= 15 ? s.sizePercent[1] : s.sizePercent[2];
-            height = (height * percent + 50) / 100;
+            // A stand-in is sized by its characters, as the Linux build
+            // sizes it, not by its cell: the free faces carry far more
+            // leading than the ones they stand in for.
+            height = -((height * percent + 50) / 100);
             return s.family;
         }
     }
@@ -231,22 +234,33 @@ double shareToFit(const Font* f, const std::vector<TextFit>& fits) {
 constexpr int MinStretch = 50;
 
 // Narrows a face that runs too wide for one of its fits through the font's
-// average width: first the proportional guess, then a step at a time, as
-// advances are rounded per character.
+// average width, to the widest stretch at which every fit holds. The average
+// GDI reports need not match the advances drawn, so the stretch is searched
+// (a halving search over whole per cents) rather than taken from the share.
 void narrowToFit(Font* f, int weight, const std::vector<TextFit>& fits) {
-    double share = shareToFit(f, fits);
-    if (share >= 1.0) return;
+    if (shareToFit(f, fits) >= 1.0) return;
     const int average = averageWidth(f->handle);
     if (average <= 0) return;
-    for (int stretch = std::clamp(int(share * 100) + 1, MinStretch, 99); stretch >= MinStretch; --stretch) {
+    auto tryStretch = [&](int stretch) {
         HFONT narrower = makeFont(f->face, f->height, weight, std::max(1, (average * stretch + 50) / 100));
-        if (!narrower) return;
+        if (!narrower) return false;
         DeleteObject(f->handle);
         f->handle = narrower;
         f->stretch = stretch;
         measure(f);
-        if (shareToFit(f, fits) >= 1.0) return;
+        return shareToFit(f, fits) >= 1.0;
+    };
+    int fits_at = MinStretch, lo = MinStretch + 1, hi = 99;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        if (tryStretch(mid)) {
+            fits_at = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
     }
+    if (f->stretch != fits_at) tryStretch(fits_at);
 }
 
 }  // namespace
