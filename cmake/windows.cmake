@@ -45,7 +45,7 @@ add_library(klemmora_win32_base STATIC
 target_include_directories(klemmora_win32_base PUBLIC ${CMAKE_SOURCE_DIR} ${payload_dir})
 target_link_libraries(klemmora_win32_base PUBLIC advapi32 shell32)
 
-file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp platform/win32/*.rc)
+file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS platform/win32/*.cpp platform/win32/*.rc platform/common/*.cpp)
 list(REMOVE_ITEM WIN32_SOURCES ${CMAKE_SOURCE_DIR}/platform/win32/files_win32.cpp
   ${CMAKE_SOURCE_DIR}/platform/win32/store_win32.cpp)
 add_library(klemmora_win32 STATIC ${WIN32_SOURCES})

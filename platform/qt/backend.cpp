@@ -2,6 +2,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/common/shared.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/instance.h"
@@ -78,14 +79,7 @@ void resetBackend() {
     b.dispatcher = nullptr;
     for (auto& [id, timer] : b.timers)
         if (timer) timer->stop();
-    closeTimerWindow(nullptr);
-    closeNoticeWindow();
-    destroyCaret();
-    destroyMainWindow();
-    destroyTrayIcon();
-    releaseInstance();
-    stopSound();
-    processEvents();
+    common::closeEverything();
     b.scripted = nullptr;
     b.unattended = false;
     b.quitPosted = false;

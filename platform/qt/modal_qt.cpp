@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "platform/common/shared.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/qt/dialog_layout_qt.h"
@@ -307,22 +308,14 @@ public:
 
 int Dialog::messageBox(const MessageBoxSpec& spec) {
     auto& b = backend();
-    if (b.unattended) return qt::unattendedAnswer(spec);
+    if (b.unattended) return common::unattendedAnswer(spec);
     if (b.scripted && b.scripted->messageBox) return b.scripted->messageBox(spec);
     return showMessageBox(spec, QApplication::activeModalWidget());
 }
 
-bool Dialog::press(int id) {
-    if (!onCommand) {
-        result = id;
-        return true;
-    }
-    return onCommand(*this, id);
-}
-
 int messageBox(const MessageBoxSpec& spec) {
     auto& b = backend();
-    if (b.unattended) return qt::unattendedAnswer(spec);
+    if (b.unattended) return common::unattendedAnswer(spec);
     if (b.scripted && b.scripted->messageBox) return b.scripted->messageBox(spec);
     if (!b.app) return IdOk;
     return showMessageBox(spec, spec.owned ? b.main.data() : nullptr);

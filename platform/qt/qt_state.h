@@ -79,8 +79,6 @@ BackendState& backend();
 // platform; called before the application object is made.
 void preferXWayland();
 std::string dispatch(const Event& e);
-// The answer a message box gets while nobody is there (see setUnattended).
-int unattendedAnswer(const MessageBoxSpec& spec);
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& s);
 // The shipped picture with a resource number, at most maxHeight rows high,

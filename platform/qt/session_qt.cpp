@@ -95,24 +95,7 @@ void watchLogout() {
 #endif
 }
 
-int cautiousAnswer(int flags) {
-    switch (flags & plat::MbButtonsMask) {
-        case plat::MbYesNo: return plat::IdNo;
-        case plat::MbYesNoCancel: return plat::IdCancel;
-        default: return plat::IdOk;
-    }
-}
-
 }  // namespace
-
-namespace plat::qt {
-
-int unattendedAnswer(const MessageBoxSpec& spec) {
-    std::fprintf(stderr, "klemmora: %s: %s\n", spec.caption.c_str(), spec.text.c_str());
-    return cautiousAnswer(spec.flags);
-}
-
-}  // namespace plat::qt
 
 namespace plat {
 

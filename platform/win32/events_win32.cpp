@@ -3,6 +3,7 @@
 // after windows.h
 #include "platform/events.h"
 #include "platform/win32/win32_state.h"
+#include "platform/common/shared.h"
 
 #include <vector>
 
@@ -90,14 +91,7 @@ void resetBackend() {
     std::vector<int> ids;
     for (const auto& [id, ms] : win32::gui().timers) ids.push_back(id);
     for (int id : ids) killTimer(id);
-    closeTimerWindow(nullptr);
-    closeNoticeWindow();
-    destroyCaret();
-    destroyMainWindow();
-    destroyTrayIcon();
-    releaseInstance();
-    stopSound();
-    processEvents();
+    common::closeEverything();
     setScriptedUser(nullptr);
     setUnattended(false);
     win32::loop().quitPosted = false;

@@ -13,6 +13,7 @@
 #include "platform/modal.h"
 #include "platform/session.h"
 #include "platform/win32/win32_state.h"
+#include "platform/common/shared.h"
 
 namespace plat::win32 {
 
@@ -285,23 +286,15 @@ using win32::gui;
 
 int Dialog::messageBox(const MessageBoxSpec& spec) {
     auto& g = gui();
-    if (win32::unattended()) return win32::unattendedAnswer(spec);
+    if (win32::unattended()) return common::unattendedAnswer(spec);
     if (g.scripted && g.scripted->messageBox) return g.scripted->messageBox(spec);
     // Owned by the dialog that asks.
     return win32::showMessageBox(spec, GetActiveWindow());
 }
 
-bool Dialog::press(int id) {
-    if (!onCommand) {
-        result = id;
-        return true;
-    }
-    return onCommand(*this, id);
-}
-
 int messageBox(const MessageBoxSpec& spec) {
     auto& g = gui();
-    if (win32::unattended()) return win32::unattendedAnswer(spec);
+    if (win32::unattended()) return common::unattendedAnswer(spec);
     if (g.scripted && g.scripted->messageBox) return g.scripted->messageBox(spec);
     return win32::showMessageBox(spec, spec.owned ? g.main : nullptr);
 }

@@ -42,14 +42,6 @@ BOOL WINAPI onConsoleEvent(DWORD type) {
     return TRUE;
 }
 
-int cautiousAnswer(int flags) {
-    switch (flags & plat::MbButtonsMask) {
-        case plat::MbYesNo: return plat::IdNo;
-        case plat::MbYesNoCancel: return plat::IdCancel;
-        default: return plat::IdOk;
-    }
-}
-
 }  // namespace
 
 namespace plat::win32 {
@@ -59,11 +51,6 @@ void runSessionEnd(const std::string& reason) {
 }
 
 bool unattended() { return unattendedRun; }
-
-int unattendedAnswer(const MessageBoxSpec& spec) {
-    std::fprintf(stderr, "klemmora: %s: %s\n", spec.caption.c_str(), spec.text.c_str());
-    return cautiousAnswer(spec.flags);
-}
 
 }  // namespace plat::win32
 

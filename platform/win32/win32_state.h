@@ -14,10 +14,8 @@ namespace plat::win32 {
 // Safe to call again.
 void ensureCallWindow();
 HWND callWindow();
-// Whether the program runs unattended (saving on its way out), and the
-// answer a message box gets meanwhile.
+// Whether the program runs unattended (saving on its way out).
 bool unattended();
-int unattendedAnswer(const MessageBoxSpec& spec);
 // Runs the program's session-end handler (on the UI thread).
 void runSessionEnd(const std::string& reason);
 
