@@ -4,13 +4,9 @@
 # Usage: scripts/test-windows.sh [build folder]   (default build-win)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/deps.sh
-ensure_packages cmake ninja-build "${WINDOWS_PACKAGES[@]}"
 build=${1:-build-win}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DKLEMMORA_BENCH=OFF "${launcher[@]}" >/dev/null
+# The programs and the zip as a user gets them, then the rest (the suite).
+scripts/build-windows.sh "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 prefix=$(mktemp -d /tmp/klemmora-wine-XXXXXX)
