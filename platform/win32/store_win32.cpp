@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/store.h"
@@ -111,15 +112,25 @@ bool storeCreateKey(const std::string& key) {
     return true;
 }
 
+namespace {
+
+// The number a REG_DWORD value holds; nothing for any other kind of value.
+std::optional<DWORD> dwordOf(DWORD type, const std::string& data) {
+    if (type != REG_DWORD || data.size() != 4) return std::nullopt;
+    DWORD v = 0;
+    std::memcpy(&v, data.data(), 4);
+    return v;
+}
+
+}  // namespace
+
 StoreStatus storeReadString(const std::string& name, std::string& out) {
     DWORD type = 0;
     std::string data;
     StoreStatus s = read(name, type, data);
     if (s != StoreStatus::Ok) return s;
-    if (type == REG_DWORD && data.size() == 4) {
-        DWORD v = 0;
-        std::memcpy(&v, data.data(), 4);
-        out = std::to_string(v);
+    if (auto v = dwordOf(type, data)) {
+        out = std::to_string(*v);
         return StoreStatus::Ok;
     }
     if (type != REG_SZ && type != REG_EXPAND_SZ) return StoreStatus::Unreadable;
@@ -134,10 +145,8 @@ StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out) {
     std::string data;
     StoreStatus s = read(name, type, data);
     if (s != StoreStatus::Ok) return s;
-    if (type == REG_DWORD && data.size() == 4) {
-        DWORD v = 0;
-        std::memcpy(&v, data.data(), 4);
-        out = v;
+    if (auto v = dwordOf(type, data)) {
+        out = *v;
         return StoreStatus::Ok;
     }
     if (type != REG_SZ) return StoreStatus::Unreadable;
