@@ -59,5 +59,10 @@ set(WINDOW_HALF_TESTS
 )
 list(JOIN POSIX_ONLY_TESTS ":" posix_only)
 list(JOIN WINDOW_HALF_TESTS ":" window_half)
-add_test(NAME WindowsSuite COMMAND klemmora_tests --gtest_filter=-${posix_only}:${window_half})
+# The running-copy pipe test passes alone but was seen failing after the
+# rest of the suite under Wine (state an earlier test leaves, not yet found):
+# it runs in a process of its own until that is understood.
+set(ALONE_TESTS Win32LayerTest.TheRunningCopyGetsLinesThroughItsPipeOnTheUiThread)
+add_test(NAME WindowsSuite COMMAND klemmora_tests --gtest_filter=-${posix_only}:${window_half}:${ALONE_TESTS})
+add_test(NAME WindowsSuite.InstancePipe COMMAND klemmora_tests --gtest_filter=${ALONE_TESTS})
 set_tests_properties(WindowsSuite PROPERTIES ENVIRONMENT "TZ=UTC")
