@@ -341,6 +341,8 @@ void pomodoroFigures(const std::string& dir, const std::string& root, int minute
         f.cpuPerMinute = (last - first) / (minutes - 2);
         std::printf("  CPU time per minute after that (minutes 2 to %d): %.3f s (%.3f %% of one core)\n",
                     minutes - 1, f.cpuPerMinute, f.cpuPerMinute / 60.0 * 100.0);
+        // The last minute carries the end: the alarm, the notification, the box.
+        std::printf("  CPU time during its last minute (its end included): %.3f s\n", value("CPU_AT_END ") - last);
     } else {
         double whole = value("CPU_AT_END ");
         f.cpuPerMinute = whole - first;
@@ -423,7 +425,9 @@ int main(int argc, char** argv) {
     tickFigures();
     storageFigures(root);
     startupWithMonthFigures(dir, root, runs);
-    if (!quick) pomodoroFigures(dir, root, mode == "long" ? 25 : 2, f);
+    // Three minutes at least, so that one whole minute shows the countdown
+    // alone, without its start or its end.
+    if (!quick) pomodoroFigures(dir, root, mode == "long" ? 25 : 3, f);
     printLimits(f);
     world::removeSite(site);
     return 0;

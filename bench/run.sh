@@ -4,7 +4,7 @@
 # tray (tint2) and a notification daemon (dunst on a session bus of its own),
 # so the tray icon and the notifications are part of what is measured.
 # Arguments: [runs] [quick|long]
-# ("quick" skips the 2-minute Pomodoro, "long" runs a 25-minute one instead).
+# ("quick" skips the 3-minute Pomodoro, "long" runs a 25-minute one instead).
 set -euo pipefail
 self=$(realpath "$0")
 cd "$(dirname "$self")/.."

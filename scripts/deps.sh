@@ -19,13 +19,13 @@ FONT_PACKAGES=(fonts-liberation2 fonts-breip)
 # What the program needs to build and run.
 PROGRAM_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev libxcb1-dev
     "${FONT_PACKAGES[@]}"
 )
 # What the tests and tools need on top (the validators check the desktop
 # entry and the AppStream metadata; a session bus carries the notification
-# tests).
-TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon)
+# tests, and a virtual X server the test of a countdown on a real X server).
+TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon xvfb xauth)
 # What scripts/lint.sh needs on top (the style and the fault checks).
 LINT_PACKAGES=(clang-format clang-tidy)
 # What building the Debian package needs on top (dpkg-shlibdeps, and file,

@@ -47,7 +47,16 @@ bool initBackend(int argc, char** argv) {
     if (b.app) return true;
     b.argv[0] = argc > 0 ? argv[0] : const_cast<char*>("klemmora");
     qt::preferXWayland();
+    // Qt puts pictures on an X11 screen through shared memory and then waits
+    // for the server before it may draw into that memory again: a round trip
+    // for each blink of the countdown's marker. The program repaints small
+    // parts, which go as cheaply through the socket. Read when the
+    // connection opens, and not handed on to the programs the user opens
+    // from here.
+    bool plainImages = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (plainImages) qputenv("QT_XCB_NO_MITSHM", "1");
     b.app = new QApplication(b.argc, b.argv);
+    if (plainImages) qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setQuitOnLastWindowClosed(false);
     qt::installFontSubstitutes();
     qt::warmUpFonts();

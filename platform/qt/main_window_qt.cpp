@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/keys_qt.h"
 #include "platform/qt/qt_state.h"
@@ -158,6 +159,19 @@ QRegion roundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight) {
     return out;
 }
 
+// A tick's marker and title go to the server in one write, painted at once
+// rather than on a posted request that would wake the event loop again.
+void releaseRepaints(bool now) {
+    auto& b = backend();
+    b.gatheringRepaints = false;
+    QRegion r = std::exchange(b.gatheredRepaint, QRegion());
+    if (auto* w = b.main.data(); w && !r.isEmpty()) {
+        if (now) w->repaint(r);
+        else w->update(r);
+    }
+    flushX11();
+}
+
 }  // namespace plat::qt
 
 namespace plat {
@@ -214,7 +228,15 @@ bool windowShapeContains(int x, int y) {
 void setTitle(const std::string& t) {
     auto& b = backend();
     b.title = qt::toQString(t);
-    if (b.main) b.main->setWindowTitle(b.title);
+    if (!b.main) return;
+    if (qt::setX11Title(b.main, b.title)) {
+        b.titleBypassedQt = true;
+        return;
+    }
+    // Qt skips a title equal to the one it last set, which is stale once the
+    // title went around it.
+    if (std::exchange(b.titleBypassedQt, false)) b.main->setWindowTitle(QString());
+    b.main->setWindowTitle(b.title);
 }
 
 std::string title() { return qt::fromQString(backend().title); }
@@ -225,7 +247,10 @@ void invalidate(const Rect& r) {
     if (r.right > r.left && r.bottom > r.top)
         backend().invalidatedPixels +=
             static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
-    if (auto* w = backend().main.data()) w->update(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    auto& b = backend();
+    QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    if (b.gatheringRepaints) b.gatheredRepaint += rect;
+    else if (auto* w = b.main.data()) w->update(rect);
 }
 
 void paintFrom(const Surface* s, int width, int height) {

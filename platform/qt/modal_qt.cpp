@@ -315,6 +315,7 @@ int Dialog::messageBox(const MessageBoxSpec& spec) {
 
 int messageBox(const MessageBoxSpec& spec) {
     auto& b = backend();
+    qt::releaseRepaints(false);
     if (b.unattended) return common::unattendedAnswer(spec);
     if (b.scripted && b.scripted->messageBox) return b.scripted->messageBox(spec);
     if (!b.app) return IdOk;
@@ -322,6 +323,7 @@ int messageBox(const MessageBoxSpec& spec) {
 }
 
 int trackPopupMenu(const Menu& menu, Point screen) {
+    qt::releaseRepaints(false);
     auto& b = backend();
     if (b.scripted && b.scripted->menu) return b.scripted->menu(menu, screen);
     if (!b.app) return 0;
@@ -332,6 +334,7 @@ int trackPopupMenu(const Menu& menu, Point screen) {
 }
 
 int runDialog(Dialog& d) {
+    qt::releaseRepaints(false);
     auto& b = backend();
     if (b.scripted && b.scripted->dialog) return b.scripted->dialog(d);
     if (!b.app) return IdCancel;
@@ -353,6 +356,7 @@ int runDialog(Dialog& d) {
 }
 
 bool chooseOpenFile(const OpenFileSpec& spec, std::string& path, std::string& fileTitle) {
+    qt::releaseRepaints(false);
     auto& b = backend();
     if (b.scripted && b.scripted->openFile) return b.scripted->openFile(spec, path, fileTitle);
     if (!b.app) return false;

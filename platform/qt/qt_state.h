@@ -2,6 +2,7 @@
 #pragma once
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -51,7 +52,12 @@ struct BackendState {
     bool quitPosted = false;
     bool unattended = false;  // message boxes get no one to answer them
     QString title;
+    bool titleBypassedQt = false;  // the X11 title was set around Qt (setX11Title)
     std::uint64_t invalidatedPixels = 0;  // all the main window was asked to repaint
+    // While a timer is handled, what it invalidates is gathered and painted
+    // once it is done (releaseRepaints).
+    bool gatheringRepaints = false;
+    QRegion gatheredRepaint;
 
     std::optional<LocalTime> clockOverride;
     std::function<void(const std::string&)> urlSink;
@@ -78,6 +84,15 @@ BackendState& backend();
 // Chooses X11 (XWayland) on a Wayland session unless the user named a
 // platform; called before the application object is made.
 void preferXWayland();
+// Sets a created window's title on X11 in one quiet request batch; false
+// where there is no X11 connection, and Qt is to set it.
+bool setX11Title(QWidget* w, const QString& title);
+// Sends what is waiting for the X11 server, if there is one.
+void flushX11();
+// Ends the gathering of a timer's repaints: painted now (at the end of the
+// timer's handling), or handed to the event loop (before a modal loop runs
+// inside that handling, which must see the window repainted).
+void releaseRepaints(bool now);
 std::string dispatch(const Event& e);
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& s);

@@ -17,7 +17,11 @@ bool setTimer(int id, int ms) {
     if (!t) {
         t = new QTimer;
         t->setTimerType(Qt::PreciseTimer);
-        QObject::connect(t, &QTimer::timeout, [id] { dispatch(Event{EventKind::Timer, id}); });
+        QObject::connect(t, &QTimer::timeout, [id] {
+            backend().gatheringRepaints = true;
+            dispatch(Event{EventKind::Timer, id});
+            plat::qt::releaseRepaints(true);
+        });
     }
     t->start(ms);
     return true;

@@ -1,0 +1,89 @@
+// What the program asks of an X11 server directly, where Qt's way costs a
+// wake-up per second for as long as a countdown runs.
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include "platform/qt/qt_state.h"
+
+namespace plat::qt {
+
+namespace {
+
+xcb_connection_t* x11Connection() {
+    auto* app = qGuiApp;
+    if (!app) return nullptr;
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+// What one window is told, read once: the names of the title's properties
+// and the events Qt asked for on it, which the main window keeps for its life.
+struct TitleTarget {
+    xcb_window_t window = 0;
+    std::uint32_t eventMask = 0;
+    xcb_atom_t netWmName = XCB_ATOM_NONE, utf8String = XCB_ATOM_NONE;
+};
+
+bool learn(xcb_connection_t* c, xcb_window_t window, TitleTarget& t) {
+    if (t.window == window) return true;
+    xcb_get_window_attributes_reply_t* attrs =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!attrs) return false;
+    std::uint32_t mask = attrs->your_event_mask;
+    std::free(attrs);
+    xcb_atom_t name = internAtom(c, "_NET_WM_NAME"), utf8 = internAtom(c, "UTF8_STRING");
+    if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return false;
+    t = {window, mask, name, utf8};
+    return true;
+}
+
+}  // namespace
+
+// Qt's window title writes its two properties in two flushes, and the server
+// tells the program of each change; a countdown changes the title every
+// second, so that was four wake-ups a second on top of the tick. Here both
+// properties go in one request batch, with the program's interest in
+// property changes switched off around them, so nothing comes back. Qt's
+// own idea of the title goes stale, so once used, this is the only way the
+// title is set.
+bool setX11Title(QWidget* w, const QString& title) {
+    static TitleTarget target;
+    xcb_connection_t* c = x11Connection();
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) return false;
+    auto window = static_cast<xcb_window_t>(w->winId());
+    if (!learn(c, window, target)) return false;
+    QByteArray utf8 = title.toUtf8();
+    // WM_NAME is Latin-1 by definition; window managers read the UTF-8 name.
+    QByteArray latin1 = title.toLatin1();
+    std::uint32_t quiet = target.eventMask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &quiet);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, target.netWmName, target.utf8String, 8,
+                        static_cast<std::uint32_t>(utf8.size()), utf8.constData());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(latin1.size()), latin1.constData());
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &target.eventMask);
+    // A timer's repaint follows and takes the title along in its write.
+    if (!backend().gatheringRepaints) xcb_flush(c);
+    return true;
+}
+
+void flushX11() {
+    if (xcb_connection_t* c = x11Connection()) xcb_flush(c);
+}
+
+}  // namespace plat::qt

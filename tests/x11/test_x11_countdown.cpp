@@ -1,0 +1,185 @@
+// A running countdown on a real X server (the suite starts this program
+// under Xvfb): the title the window manager reads and the marker the user
+// sees change every second, while the program keeps hearing of the changes
+// other clients make to its window. Read back through a connection of the
+// test's own, as a window manager would.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dispatch.h"
+#include "app/ids.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/window.h"
+#include "tests/world/world.h"
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+class Observer {
+public:
+    Observer() : c_(xcb_connect(nullptr, nullptr)) {}
+    ~Observer() { xcb_disconnect(c_); }
+    bool ok() const { return c_ && !xcb_connection_has_error(c_); }
+
+    xcb_atom_t atom(const char* name) {
+        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    std::string property(xcb_window_t w, xcb_atom_t prop) {
+        Reply<xcb_get_property_reply_t> r(
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+        if (!r) return "<none>";
+        return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
+                           static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+    }
+    // The events some client of the server asked for on the window.
+    std::uint32_t allEventMasks(xcb_window_t w) {
+        Reply<xcb_get_window_attributes_reply_t> r(
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr));
+        return r ? r->all_event_masks : 0;
+    }
+    // The pixels of a rectangle of the window as the server holds them.
+    std::vector<std::uint8_t> pixels(xcb_window_t w, int x, int y, int width, int height) {
+        Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
+            c_,
+            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
+            nullptr));
+        if (!r) return {};
+        const std::uint8_t* d = xcb_get_image_data(r.get());
+        return {d, d + xcb_get_image_data_length(r.get())};
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+// Lets the program run for a while, its timers and the server's events included.
+void runFor(int ms) {
+    const auto until = plat::monotonicMs() + ms;
+    while (plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Runs the program until its next tick has changed the title, and a little
+// longer, so that what the tick sent has reached the server.
+void runToNextTick() {
+    const std::string before = plat::title();
+    const auto until = plat::monotonicMs() + 3000;
+    while (plat::title() == before && plat::monotonicMs() < until)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    runFor(150);
+}
+
+// The left margin of the To-do Sheet's first rows, where the marker of the
+// task that runs blinks.
+constexpr int MarginX = 0, MarginY = 40, MarginWidth = 12, MarginHeight = 120;
+
+class X11Countdown : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world::startBackend(false)) << "no X server: run under xvfb-run";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        site = world::makeSite("x11");
+        world::makeWorkFolders(site);
+        world::nameWorkDir(site);
+        world::installQuietUser(user, plat::IdNo);
+        app = std::make_unique<App>();
+        ASSERT_TRUE(world::startProgram(*app));
+        plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
+        plat::showMainWindow();
+        runFor(500);
+        window = static_cast<xcb_window_t>(plat::qt::backend().main->winId());
+        ASSERT_TRUE(observer.ok());
+    }
+    void TearDown() override {
+        world::endProgram(app);
+        world::resetPlatform();
+        world::removeSite(site);
+    }
+    world::Site site;
+    plat::ScriptedUser user;
+    std::unique_ptr<App> app;
+    Observer observer;
+    xcb_window_t window = 0;
+};
+
+TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
+    const xcb_atom_t netName = observer.atom("_NET_WM_NAME");
+    for (char c : std::string("Write the report")) sendChar(*app, static_cast<unsigned char>(c));
+    sendCommand(*app, CmdStartTimer);
+    ASSERT_TRUE(app->timer.running);
+
+    std::vector<std::string> titles, wmNames;
+    std::vector<std::vector<std::uint8_t>> markers;
+    for (int second = 0; second < 3; ++second) {
+        runToNextTick();
+        titles.push_back(observer.property(window, netName));
+        wmNames.push_back(observer.property(window, XCB_ATOM_WM_NAME));
+        markers.push_back(observer.pixels(window, MarginX, MarginY, MarginWidth, MarginHeight));
+        EXPECT_EQ(titles.back(), plat::title()) << "second " << second;
+        EXPECT_EQ(wmNames.back(), plat::title()) << "second " << second;
+        EXPECT_EQ(titles.back().rfind("25 min ", 0), 0u) << titles.back();
+    }
+    // The dots move every second, and the marker blinks on the screen.
+    EXPECT_NE(titles[0], titles[1]);
+    EXPECT_NE(titles[1], titles[2]);
+    ASSERT_FALSE(markers[0].empty());
+    EXPECT_NE(markers[0], markers[1]);
+    EXPECT_EQ(markers[0], markers[2]);
+
+    // The program still hears of its window's property changes: it asks for
+    // them again after each title.
+    EXPECT_TRUE(observer.allEventMasks(window) & XCB_EVENT_MASK_PROPERTY_CHANGE);
+
+    sendCommand(*app, CmdStopTimer);
+    runFor(300);
+    EXPECT_EQ(plat::title().rfind("Klemmora", 0), 0u) << plat::title();
+    EXPECT_EQ(observer.property(window, netName), plat::title());
+    EXPECT_EQ(observer.property(window, XCB_ATOM_WM_NAME), plat::title());
+}
+
+// A box opened while a timer is handled (the end of a run asks its question)
+// sees the window repainted behind it, and a title set after the box.
+TEST_F(X11Countdown, TheEndOfARunPaintsBeforeItsQuestion) {
+    const xcb_atom_t netName = observer.atom("_NET_WM_NAME");
+    for (char c : std::string("Short one")) sendChar(*app, static_cast<unsigned char>(c));
+    std::string titleAtBox;
+    bool asked = false;
+    user.messageBox = [&](const plat::MessageBoxSpec& s) {
+        if (s.caption == "Time-out elapsed") {
+            asked = true;
+            runFor(200);
+            titleAtBox = observer.property(window, netName);
+        }
+        return int(plat::IdNo);
+    };
+    plat::setScriptedUser(&user);
+    app->settings.pomtimerminutes = 1;
+    sendCommand(*app, CmdStartTimer);
+    // The run's end as the clock would bring it, on the next tick.
+    app->timer.startedMs -= 60 * 1000;
+    runFor(1500);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(titleAtBox, "* Time *");
+    EXPECT_EQ(plat::title().rfind("Klemmora", 0), 0u) << plat::title();
+    EXPECT_EQ(observer.property(window, netName), plat::title());
+    EXPECT_FALSE(app->timer.running);
+}
+
+}  // namespace
