@@ -98,3 +98,16 @@ TEST_F(RealWindowTest, TheWindowHasNoForeignFrameAndItsTopStripMovesIt) {
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(350, 240));
     EXPECT_EQ(w->pos(), before);
 }
+
+// The outline goes to the window system and into every paint's clipping, so
+// rows of the same span are one rectangle; the pixels are those of the
+// outline cut row by row (578282 of the 670 x 865: the four cut corners and
+// the four round holes are out).
+TEST_F(RealWindowTest, TheOutlineIsFewRectanglesCoveringTheSamePixels) {
+    QRegion mask = mainWidget()->mask();
+    long long area = 0;
+    for (const QRect& r : mask) area += static_cast<long long>(r.width()) * r.height();
+    EXPECT_EQ(area, 578282);
+    EXPECT_LT(mask.rectCount(), 200);
+    EXPECT_EQ(mask.boundingRect(), QRect(0, 0, 670, 865));
+}

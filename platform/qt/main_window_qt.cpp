@@ -152,7 +152,15 @@ QRegion roundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight) {
             double t = 1 - (dy * dy) / (ry * ry);
             inset = t <= 0 ? int(rx) : int(std::lround(rx - rx * std::sqrt(t)));
         }
-        if (r.width() - 2 * inset > 0) rows.append(QRect(r.left() + inset, r.top() + row, r.width() - 2 * inset, 1));
+        if (r.width() - 2 * inset <= 0) continue;
+        QRect span(r.left() + inset, r.top() + row, r.width() - 2 * inset, 1);
+        // Rows of the same span make one rectangle: the straight middle of a
+        // tall window is then one, not hundreds the server and every paint's
+        // clipping would go through.
+        if (!rows.isEmpty() && rows.last().left() == span.left() && rows.last().width() == span.width() &&
+            rows.last().bottom() + 1 == span.top())
+            rows.last().setBottom(span.bottom());
+        else rows.append(span);
     }
     QRegion out;
     out.setRects(rows.constData(), int(rows.size()));
