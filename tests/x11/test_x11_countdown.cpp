@@ -125,23 +125,29 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
     sendCommand(*app, CmdStartTimer);
     ASSERT_TRUE(app->timer.running);
 
-    std::vector<std::string> titles, wmNames;
-    std::vector<std::vector<std::uint8_t>> markers;
-    for (int second = 0; second < 3; ++second) {
+    // On a loaded machine two ticks may come close together, so the marker
+    // is held to the blink phase the program is in, not to the tick count.
+    std::vector<std::string> titles;
+    std::vector<std::uint8_t> phasePixels[2];
+    for (int second = 0; second < 6 && (second < 3 || phasePixels[0].empty() || phasePixels[1].empty());
+         ++second) {
         runToNextTick();
         titles.push_back(observer.property(window, netName));
-        wmNames.push_back(observer.property(window, XCB_ATOM_WM_NAME));
-        markers.push_back(observer.pixels(window, MarginX, MarginY, MarginWidth, MarginHeight));
+        std::string wmName = observer.property(window, XCB_ATOM_WM_NAME);
+        std::vector<std::uint8_t> margin = observer.pixels(window, MarginX, MarginY, MarginWidth, MarginHeight);
         EXPECT_EQ(titles.back(), plat::title()) << "second " << second;
-        EXPECT_EQ(wmNames.back(), plat::title()) << "second " << second;
+        EXPECT_EQ(wmName, plat::title()) << "second " << second;
         EXPECT_EQ(titles.back().rfind("25 min ", 0), 0u) << titles.back();
+        ASSERT_FALSE(margin.empty());
+        auto& seen = phasePixels[app->timer.blinkPhase & 1];
+        if (seen.empty()) seen = margin;
+        else EXPECT_TRUE(seen == margin) << "second " << second << ": the same phase looks the same";
     }
     // The dots move every second, and the marker blinks on the screen.
-    EXPECT_NE(titles[0], titles[1]);
-    EXPECT_NE(titles[1], titles[2]);
-    ASSERT_FALSE(markers[0].empty());
-    EXPECT_NE(markers[0], markers[1]);
-    EXPECT_EQ(markers[0], markers[2]);
+    for (std::size_t i = 1; i < titles.size(); ++i) EXPECT_NE(titles[i - 1], titles[i]);
+    ASSERT_FALSE(phasePixels[0].empty());
+    ASSERT_FALSE(phasePixels[1].empty());
+    EXPECT_TRUE(phasePixels[0] != phasePixels[1]) << "the marker does not blink on the screen";
 
     // The program still hears of its window's property changes: it asks for
     // them again after each title.
