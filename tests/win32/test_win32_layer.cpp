@@ -254,10 +254,12 @@ TEST_F(Win32LayerTest, WorkersReachTheUiThreadAndTheSystemTellsItsVersion) {
     EXPECT_EQ(os.name, "Windows");
     EXPECT_EQ(std::count(os.release.begin(), os.release.end(), '.'), 2) << os.release;
 
+    // The tick count moves in steps of up to about 16 ms, so a short sleep
+    // may read as much less; a longer one shows the clock keeps up.
     plat::setMonotonicOverride(std::nullopt);
     const auto before = plat::monotonicMs();
-    Sleep(20);
-    EXPECT_GE(plat::monotonicMs() - before, 15);
+    Sleep(100);
+    EXPECT_GE(plat::monotonicMs() - before, 80);
 }
 
 TEST_F(Win32LayerTest, TheSessionsEndRunsTheHandlerBeforeTheSystemGoesOn) {
