@@ -13,13 +13,7 @@ cd "$(dirname "$self")/.."
 
 if [ "${1:-}" = --in-session ]; then
     win=$2 out=$3
-    pids=()
-    cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-    trap cleanup EXIT
-    convert -size 1280x1024 xc:'#4a6f8a' "$HOME/desktop.png"
-    display -window root "$HOME/desktop.png" || true
-    openbox >"$HOME/openbox.log" 2>&1 & pids+=($!)
-    sleep 1
+    source tools/desktop_session.sh
     wine "$win/klemmora.exe" >"$HOME/klemmora.log" 2>&1 & pid=$!
     pids+=("$pid")
     main=$(xdotool search --sync --onlyvisible --name '^Klemmora - ' | head -1)

@@ -12,16 +12,7 @@ cd "$(dirname "$self")/.."
 # The second half runs inside the virtual X session (see the end of the file).
 if [ "${1:-}" = --in-session ]; then
     out=$2
-    pids=()
-    cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-    trap cleanup EXIT
-
-    # A plain desktop colour, so the sheet's punched holes and the timer's
-    # round corners show what is behind them instead of black.
-    convert -size 1280x1024 xc:'#4a6f8a' "$HOME/desktop.png"
-    display -window root "$HOME/desktop.png" || true
-    openbox >"$HOME/openbox.log" 2>&1 & pids+=($!)
-    sleep 1
+    source tools/desktop_session.sh
     # The stock panel without its clock, so the tray shot is the same on
     # every run.
     sed 's/^panel_items = .*/panel_items = LTS/' /etc/xdg/tint2/tint2rc >"$HOME/tint2rc"

@@ -94,6 +94,10 @@ void resetBackend() {
     b.quitPosted = false;
     b.quitCode = 0;
     b.title.clear();
+    b.titleBypassedQt = false;
+    b.x11Title = {};
+    b.gatheringRepaints = false;
+    b.gatheredRepaint = QRegion();
     b.urlSink = nullptr;
     b.clockOverride.reset();
     setMonotonicOverride(std::nullopt);

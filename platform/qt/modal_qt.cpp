@@ -314,8 +314,8 @@ int Dialog::messageBox(const MessageBoxSpec& spec) {
 }
 
 int messageBox(const MessageBoxSpec& spec) {
-    auto& b = backend();
     qt::releaseRepaints(false);
+    auto& b = backend();
     if (b.unattended) return common::unattendedAnswer(spec);
     if (b.scripted && b.scripted->messageBox) return b.scripted->messageBox(spec);
     if (!b.app) return IdOk;

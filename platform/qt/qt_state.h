@@ -53,6 +53,11 @@ struct BackendState {
     bool unattended = false;  // message boxes get no one to answer them
     QString title;
     bool titleBypassedQt = false;  // the X11 title was set around Qt (setX11Title)
+    // What setX11Title learnt of the window it last titled: the events Qt
+    // asked for on it and the atoms of the UTF-8 title.
+    struct X11TitleTarget {
+        std::uint32_t window = 0, eventMask = 0, netWmName = 0, utf8String = 0;
+    } x11Title;
     std::uint64_t invalidatedPixels = 0;  // all the main window was asked to repaint
     // While a timer is handled, what it invalidates is gathered and painted
     // once it is done (releaseRepaints).

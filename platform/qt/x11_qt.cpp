@@ -31,15 +31,9 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
-// What one window is told, read once: the names of the title's properties
-// and the events Qt asked for on it, which the main window keeps for its life.
-struct TitleTarget {
-    xcb_window_t window = 0;
-    std::uint32_t eventMask = 0;
-    xcb_atom_t netWmName = XCB_ATOM_NONE, utf8String = XCB_ATOM_NONE;
-};
-
-bool learn(xcb_connection_t* c, xcb_window_t window, TitleTarget& t) {
+// The window's event mask and the title's atoms, read once per window: Qt
+// sets the main window's events when it makes it and keeps them for its life.
+bool learn(xcb_connection_t* c, xcb_window_t window, BackendState::X11TitleTarget& t) {
     if (t.window == window) return true;
     xcb_get_window_attributes_reply_t* attrs =
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
@@ -62,7 +56,7 @@ bool learn(xcb_connection_t* c, xcb_window_t window, TitleTarget& t) {
 // own idea of the title goes stale, so once used, this is the only way the
 // title is set.
 bool setX11Title(QWidget* w, const QString& title) {
-    static TitleTarget target;
+    auto& target = backend().x11Title;
     xcb_connection_t* c = x11Connection();
     if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) return false;
     auto window = static_cast<xcb_window_t>(w->winId());

@@ -175,7 +175,6 @@ TEST_F(X11Countdown, TheEndOfARunPaintsBeforeItsQuestion) {
         }
         return int(plat::IdNo);
     };
-    plat::setScriptedUser(&user);
     app->settings.pomtimerminutes = 1;
     sendCommand(*app, CmdStartTimer);
     // The run's end as the clock would bring it, on the next tick.
