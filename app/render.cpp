@@ -29,24 +29,35 @@ void eraseOn(App& a, int page, int x, int y, int w, int h) {
 // A file title as wide as the sheet's own names get.
 constexpr const char* WidestTitle = "DailyTask_2026-12-28.pm2";
 
-// Every font is narrowed, where its face runs wide, until the texts the
-// layout places in fixed room fit that room.
+// The program's four fonts, in the order they are made: bold, sheet, small,
+// tiny. Every font is narrowed, where its face runs wide, until the texts
+// the layout places in fixed room fit that room.
+std::vector<plat::FontRequest> fontRequests(const std::string& face) {
+    std::vector<plat::TextFit> small = statsLegendFits();
+    small.push_back({WidestTitle, FileTitleWidth});
+    small.push_back(tallyTextFit());
+    return {
+        {face, 20, 700, {{TodoHeading, FileTitleLeft - HeadingTitleGap - TextLeft}}, -1, ""},
+        // Line 12 carries the Unplanned heading in the sheet font under its
+        // bold copy, whose erase must cover it.
+        {face, 20, 400, {}, 0, UnplannedHeading},
+        {face, 17, 400, small, -1, ""},
+        {face, 12, 400, statsAxisFits(), -1, ""},
+    };
+}
+
 void makeFonts(App& a) {
-    const std::string& face = a.settings.font;
     for (plat::Font** f : {&a.gfx.sheetFont, &a.gfx.smallFont, &a.gfx.tinyFont, &a.gfx.boldFont}) {
         plat::deleteFont(*f);
         *f = nullptr;
     }
-    a.gfx.boldFont = plat::createFont(face, 20, 700, {{TodoHeading, FileTitleLeft - HeadingTitleGap - TextLeft}});
-    // Line 12 carries the Unplanned heading in the sheet font under its bold
-    // copy, whose erase must cover it.
-    a.gfx.sheetFont =
-        plat::createFont(face, 20, 400, {{UnplannedHeading, plat::textWidth(a.gfx.boldFont, UnplannedHeading)}});
-    std::vector<plat::TextFit> small = statsLegendFits();
-    small.push_back({WidestTitle, FileTitleWidth});
-    small.push_back(tallyTextFit());
-    a.gfx.smallFont = plat::createFont(face, 17, 400, small);
-    a.gfx.tinyFont = plat::createFont(face, 12, 400, statsAxisFits());
+    plat::Font** made[] = {&a.gfx.boldFont, &a.gfx.sheetFont, &a.gfx.smallFont, &a.gfx.tinyFont};
+    std::vector<plat::FontRequest> requests = fontRequests(a.settings.font);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        plat::FontRequest& r = requests[i];
+        if (r.widthFrom >= 0) r.fits.push_back({r.widthText, plat::textWidth(*made[r.widthFrom], r.widthText)});
+        *made[i] = plat::createFont(r.face, r.height, r.weight, r.fits);
+    }
 }
 
 // Recomputes each line's length and caret column from its text.
@@ -131,6 +142,8 @@ void preparePage(App& a, int page) {
     selectFontBoth(a, PageInventory, a.gfx.sheetFont);
     drawLinesText(a, PageInventory, a.inv.lines);
 }
+
+void prefetchFonts(const std::string& face) { plat::prefetchFonts(fontRequests(face)); }
 
 void prepareHiddenPages(App& a) {
     preparePage(a, PageInventory);

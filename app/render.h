@@ -65,6 +65,8 @@ void loadOtherPictures(App& a);
 // To-do Sheet's pictures exist.
 void preparePage(App& a, int page);
 void prepareHiddenPages(App& a);
+// Starts making the fonts of a face ahead of loadSkinsAndFonts.
+void prefetchFonts(const std::string& face);
 void drawLinesText(App& a, int page, const SheetLines& s);
 void destroyPageGraphics(App& a);
 

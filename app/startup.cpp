@@ -71,14 +71,19 @@ void writeHeadingRow(App& a) {
     std::memcpy(row, UnplannedHeading, std::strlen(UnplannedHeading));
 }
 
-// The page skins take long to decode; starting that now lets it overlap the
-// loading of the data files and the window's creation.
-void prefetchSkins() {
+// The page skins take long to decode and the fonts long to measure; starting
+// that now lets it overlap the loading of the data files and the window's
+// creation. What the settings later say decides: a skin or face read
+// differently then is made again.
+void prefetchSkinsAndFonts() {
     std::string skin;
     plat::storeReadString("settings/skin", skin);
     bool white = skin == "white";
     const int skins[] = {white ? 123 : 107, white ? 124 : 108, 121, 122, 119, 120};
     plat::prefetchPictures(skins, 6, SurfaceHeight);
+    std::string face;
+    if (plat::storeReadString("settings/font", face) != plat::StoreStatus::Ok) face = Settings{}.font;
+    prefetchFonts(face.substr(0, SettingTextMax));
 }
 
 int endRun(int code) {
@@ -97,7 +102,7 @@ void startupLoad(App& a) {
 }
 
 void startupLoadFiles(App& a) {
-    prefetchSkins();
+    prefetchSkinsAndFonts();
     loadStartSheet(a);
     loadInventory(a);
     takeStartDate(a);

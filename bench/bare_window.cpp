@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "bench/peak_memory.h"
+
 namespace {
 double monotonicMs() {
     timespec t{};
@@ -29,6 +31,7 @@ public:
             painted = true;
             std::printf("FIRSTFRAME %.3f\n", monotonicMs());
             std::fflush(stdout);
+            printPeakMemory();
             QTimer::singleShot(0, qApp, &QApplication::quit);
         }
     }

@@ -89,12 +89,14 @@ Launch launch(const std::string& program) {
     while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
     int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
+    waitpid(pid, &status, 0);
     Launch l;
     auto at = out.find("FIRSTFRAME ");
     if (at != std::string::npos) l.firstFrameMs = std::atof(out.c_str() + at + 11) - t0;
-    l.peakKb = ru.ru_maxrss;
+    // The program's own figure: rusage would count this benchmark's memory,
+    // which the child was forked with, as the child's.
+    auto peak = out.find("PEAKKB ");
+    l.peakKb = peak == std::string::npos ? -1 : std::atol(out.c_str() + peak + 7);
     l.out = out;
     return l;
 }

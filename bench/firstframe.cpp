@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/dispatch.h"
 #include "app/startup.h"
+#include "bench/peak_memory.h"
 #include "platform/events.h"
 #include "platform/tray.h"
 #include "platform/window.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
                 plat::killTimer(ReadyPoll);
                 std::printf("READY %.3f\nTRAY %d\n", monotonicMs(), a.tray.created ? 1 : 0);
                 std::fflush(stdout);
+                printPeakMemory();
                 plat::postQuit(0);
             }
             return std::string();

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/dispatch.h"
+#include "bench/peak_memory.h"
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/tray.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
             return std::string();
         }
         if (e.kind == plat::EventKind::Timer && e.a == QuitMark) {
+            printPeakMemory();
             plat::postQuit(0);
             return std::string();
         }

@@ -44,6 +44,20 @@ struct TextFit {
 // A face too wide for one of the fits is narrowed (never widened) until
 // every fit holds, so the layout holds whatever face stands in.
 Font* createFont(const std::string& face, int height, int weight, const std::vector<TextFit>& fits = {});
+// One font of a batch made ahead. A fit may take its width from a text in
+// an earlier font of the same batch (widthFrom, its index there).
+struct FontRequest {
+    std::string face;
+    int height = 0;
+    int weight = 400;
+    std::vector<TextFit> fits;
+    int widthFrom = -1;
+    std::string widthText;
+};
+// Starts making fonts in the background where the platform can, as soon as
+// their face is known; a later createFont with the same arguments takes the
+// one made ahead instead of making it. A hint only.
+void prefetchFonts(const std::vector<FontRequest>& requests);
 void deleteFont(Font* f);
 void selectFont(Surface* s, Font* f);
 

@@ -211,3 +211,49 @@ TEST_F(FontFitTest, LegendEndsInsideTheWindow) {
     }
     plat::destroySurface(wideSkin);
 }
+
+// The sheet's fonts are made ahead on another thread while the window is
+// created. What comes from there must be exactly what the UI thread would
+// have made (face, size, stretch, every width), a fit taking its width from
+// an earlier font of the batch included; a font made ahead for a face the
+// program no longer asks for is never handed out.
+TEST_F(FontFitTest, FontsMadeAheadAreTheFontsMadeWhenAsked) {
+    auto expectSame = [](plat::Font* ahead, plat::Font* now, const char* which) {
+        SCOPED_TRACE(which);
+        ASSERT_NE(ahead, now);
+        EXPECT_EQ(plat::fontDescription(ahead), plat::fontDescription(now));
+        for (int c = 0; c < 256; ++c) {
+            std::string one(1, static_cast<char>(c));
+            ASSERT_EQ(plat::textWidth(ahead, one), plat::textWidth(now, one)) << "byte " << c;
+        }
+    };
+    // A narrow room, so the bold face is narrowed and the sheet font's fit
+    // depends on the narrowed widths.
+    const std::vector<plat::TextFit> boldFits = {{TodoHeading, 150}};
+    const std::string heading = "Unplanned & Urgent";
+    plat::prefetchFonts({{"Times New Roman", 20, 700, boldFits, -1, ""},
+                         {"Times New Roman", 20, 400, {}, 0, heading},
+                         {"Bradley Hand ITC", 12, 400, {}, -1, ""}});
+    plat::Font* boldAhead = plat::createFont("Times New Roman", 20, 700, boldFits);
+    plat::Font* boldNow = plat::createFont("Times New Roman", 20, 700, boldFits);
+    expectSame(boldAhead, boldNow, "bold, narrowed to its room");
+    EXPECT_EQ(plat::fontDescription(boldAhead).rfind("Liberation Serif ", 0), 0u) << plat::fontDescription(boldAhead);
+    EXPECT_LE(plat::textWidth(boldAhead, TodoHeading), 150);
+    const std::vector<plat::TextFit> sheetFits = {{heading, plat::textWidth(boldAhead, heading)}};
+    plat::Font* sheetAhead = plat::createFont("Times New Roman", 20, 400, sheetFits);
+    plat::Font* sheetNow = plat::createFont("Times New Roman", 20, 400, sheetFits);
+    expectSame(sheetAhead, sheetNow, "sheet, fitted to the bold one's width");
+    // The settings chose another face meanwhile: made here, with that face.
+    plat::Font* other = plat::createFont("Arial", 12, 400);
+    EXPECT_EQ(plat::fontDescription(other).rfind("Liberation Sans ", 0), 0u) << plat::fontDescription(other);
+    for (plat::Font* f : {boldAhead, boldNow, sheetAhead, sheetNow, other}) plat::deleteFont(f);
+    // The unclaimed one is thrown away with the prefetch.
+    plat::cancelPrefetch();
+
+    // And the program's own start, which makes its fonts ahead.
+    startProgram();
+    const PageGraphics& g = a().gfx;
+    plat::Font* fresh = plat::createFont(a().settings.font, 12, 400, statsAxisFits());
+    expectSame(g.tinyFont, fresh, "the started program's tiny font");
+    plat::deleteFont(fresh);
+}

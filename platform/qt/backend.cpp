@@ -55,11 +55,11 @@ bool initBackend(int argc, char** argv) {
     // from here.
     bool plainImages = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (plainImages) qputenv("QT_XCB_NO_MITSHM", "1");
+    qt::warmUpFontConfig();
     b.app = new QApplication(b.argc, b.argv);
     if (plainImages) qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setQuitOnLastWindowClosed(false);
     qt::installFontSubstitutes();
-    qt::warmUpFonts();
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <thread>
 
+#include <fontconfig/fontconfig.h>
+
 #include "platform/qt/qt_state.h"
 
 namespace plat::qt {
@@ -73,29 +75,32 @@ void installFontSubstitutes() {
 
 namespace plat::qt {
 
-namespace {
-// Heap-held and joined by finishFontWarmUp: a thread still inside Qt at the
-// process's end would outlive Qt's own statics.
-std::thread*& warmUpThread() { return backend().fontWarmUp; }
-}  // namespace
-
+// Heap-held and joined here: a thread still inside a library at the
+// process's end would outlive that library's own statics.
 void finishFontWarmUp() {
-    std::thread*& t = warmUpThread();
-    if (t && t->joinable()) t->join();
+    std::thread*& c = backend().fontConfigWarmUp;
+    if (c && c->joinable()) c->join();
 }
 
-void warmUpFonts() {
-    std::thread*& t = warmUpThread();
-    if (t) return;
-    t = new std::thread([] {
-        // The font database and fontconfig are shared by all threads; the
-        // first use reads the whole configuration and the font files.
-        QFont f(resolveFace("Bradley Hand ITC"));
-        f.setPixelSize(20);
-        QFontMetrics(f).horizontalAdvance(QStringLiteral("Pomodoro 0123456789"));
-        f.setBold(true);
-        QFontMetrics(f).horizontalAdvance(QStringLiteral("To Do Today"));
-    });
+// fontconfig reads its configuration and caches (several milliseconds) the
+// first time anyone asks it anything, and Qt asks only once the sheet's
+// first font is made. Nothing of Qt is needed for it, so it can start
+// before the Qt application and overlap Qt's own start.
+void warmUpFontConfig() {
+    std::thread*& c = backend().fontConfigWarmUp;
+    if (!c) c = new std::thread([] { FcInit(); });
+}
+
+void finishFontPrefetch(bool drop) {
+    auto& b = backend();
+    if (b.fontMaker) {
+        if (b.fontMaker->joinable()) b.fontMaker->join();
+        delete b.fontMaker;
+        b.fontMaker = nullptr;
+    }
+    if (!drop) return;
+    for (MadeFont& m : b.madeFonts) deleteFont(m.font);
+    b.madeFonts.clear();
 }
 
 }  // namespace plat::qt

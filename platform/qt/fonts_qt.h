@@ -12,10 +12,12 @@ QString resolveFace(const QString& face);
 // out one character at a time.
 QFont sheetFace(const QString& face, int height, int weight);
 void installFontSubstitutes();
-// Loads the font configuration and the handwriting face on another thread,
-// so that the first sheet font is made quickly.
-void warmUpFonts();
+// Reads the font configuration on another thread while Qt starts.
+void warmUpFontConfig();
 // Waits for the warm-up to end.
 void finishFontWarmUp();
+// Waits for the fonts made ahead; with drop, also throws away those nobody
+// took.
+void finishFontPrefetch(bool drop);
 
 }  // namespace plat::qt

@@ -217,6 +217,7 @@ namespace plat {
 
 void cancelPrefetch() {
     qt::finishFontWarmUp();
+    qt::finishFontPrefetch(true);
     auto& c = qt::cache();
     {
         std::lock_guard lock(c.m);

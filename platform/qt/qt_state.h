@@ -9,6 +9,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <optional>
 #include <thread>
 
@@ -31,6 +34,23 @@ class QMenu;
 class QLocalServer;
 
 namespace plat::qt {
+
+struct SoundModule;
+
+// The module loaded on first use (modules.h). Once loaded, it stays for the
+// process's life, so resetBackend leaves this alone.
+struct LoadedModules {
+    bool soundTried = false;
+    const SoundModule* sound = nullptr;
+};
+
+// A font made ahead of its createFont, with what it was made for.
+struct MadeFont {
+    std::string face;
+    int height = 0, weight = 0;
+    std::vector<TextFit> fits;
+    Font* font = nullptr;
+};
 
 // Everything the backend keeps between calls, so that resetBackend can put
 // the whole of it back as a test needs it.
@@ -66,11 +86,15 @@ struct BackendState {
 
     std::optional<LocalTime> clockOverride;
     std::function<void(const std::string&)> urlSink;
-    QSoundEffect* effect = nullptr;
+    QObject* effect = nullptr;  // made by the sound module
     std::string playing;  // the sound file now playing
 
     QString pictureFolder;  // chosen by a test; empty: the pictures shipped
-    std::thread* fontWarmUp = nullptr;  // joined by finishFontWarmUp
+    std::thread* fontConfigWarmUp = nullptr;  // joined by finishFontWarmUp
+    // Fonts made ahead by prefetchFonts, waiting for their createFont.
+    std::thread* fontMaker = nullptr;  // joined by finishFontPrefetch
+    std::vector<MadeFont> madeFonts;
+    LoadedModules modules;
 
     QPointer<QSystemTrayIcon> trayIcon;
     QPointer<QMenu> trayMenu;

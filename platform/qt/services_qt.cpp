@@ -5,18 +5,18 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
 #include <mutex>
 
 #include "platform/cp1252.h"
+#include "platform/qt/modules.h"
 #include "platform/qt/qt_state.h"
 #include "platform/services.h"
 
@@ -82,11 +82,10 @@ void play(const std::string& path, bool loop) {
     stopSound();
     QString file = QString::fromStdString(path);
     if (!QFile::exists(file) || !QCoreApplication::instance()) return;
+    const qt::SoundModule* sound = qt::soundModule();
+    if (!sound) return;
     auto& b = qt::backend();
-    if (!b.effect) b.effect = new QSoundEffect;
-    b.effect->setSource(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-    b.effect->setLoopCount(loop ? QSoundEffect::Infinite : 1);
-    b.effect->play();
+    sound->play(b.effect, QFileInfo(file).absoluteFilePath(), loop);
     b.playing = path;
 }
 
@@ -106,7 +105,7 @@ void playSoundLoop(const std::string& path) { play(path, true); }
 void playSoundOnce(const std::string& path) { play(path, false); }
 void stopSound() {
     auto& b = qt::backend();
-    if (b.effect) b.effect->stop();
+    if (b.effect) qt::soundModule()->stop(b.effect);
     b.playing.clear();
 }
 std::string soundPlaying() { return qt::backend().playing; }

@@ -3,8 +3,11 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <array>
+#include <thread>
 
 #include "platform/cp1252.h"
 #include "platform/qt/fonts_qt.h"
@@ -136,12 +139,51 @@ void narrowToFit(QFont& font, const std::vector<TextFit>& fits) {
 
 }  // namespace
 
-Font* createFont(const std::string& face, int height, int weight, const std::vector<TextFit>& fits) {
+namespace {
+
+Font* makeFont(const std::string& face, int height, int weight, const std::vector<TextFit>& fits) {
     auto* f = new Font;
     f->qfont = qt::sheetFace(QString::fromLatin1(face.c_str()), height, weight);
     narrowToFit(f->qfont, fits);
     measure(f);
     return f;
+}
+
+bool sameFits(const std::vector<TextFit>& a, const std::vector<TextFit>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TextFit& x, const TextFit& y) { return x.text == y.text && x.width == y.width; });
+}
+
+}  // namespace
+
+// Measuring every character of the sheet's fonts takes longer than any
+// other part of the start; on a thread of its own it overlaps the window's
+// creation. The fonts are only handed over once the thread has ended, and
+// Qt gives each thread its own font engines, so nothing is shared meanwhile.
+void prefetchFonts(const std::vector<FontRequest>& requests) {
+    auto& b = qt::backend();
+    if (b.fontMaker || requests.empty() || !qApp) return;
+    b.fontMaker = new std::thread([requests, &made = b.madeFonts] {
+        for (const FontRequest& r : requests) {
+            qt::MadeFont m{r.face, r.height, r.weight, r.fits, nullptr};
+            if (r.widthFrom >= 0 && r.widthFrom < int(made.size()))
+                m.fits.push_back({r.widthText, textWidth(made[std::size_t(r.widthFrom)].font, r.widthText)});
+            m.font = makeFont(m.face, m.height, m.weight, m.fits);
+            made.push_back(std::move(m));
+        }
+    });
+}
+
+Font* createFont(const std::string& face, int height, int weight, const std::vector<TextFit>& fits) {
+    qt::finishFontPrefetch(false);
+    auto& made = qt::backend().madeFonts;
+    for (auto it = made.begin(); it != made.end(); ++it)
+        if (it->face == face && it->height == height && it->weight == weight && sameFits(it->fits, fits)) {
+            Font* f = it->font;
+            made.erase(it);
+            return f;
+        }
+    return makeFont(face, height, weight, fits);
 }
 
 int textWidth(const Font* f, const std::string& bytes) {

@@ -117,6 +117,9 @@ bool loadPicture(Surface* s, int pictureId) {
 // program: there is nothing to decode ahead.
 void prefetchPictures(const int*, int, int) {}
 void cancelPrefetch() {}
+// Fonts are measured on one device context the whole program shares, so
+// they are made when asked for, on the UI thread.
+void prefetchFonts(const std::vector<FontRequest>&) {}
 
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
     if (!dst || !src || w <= 0 || h <= 0) return;

@@ -1,0 +1,56 @@
+// Finds and loads the sound module (see modules.h): beside the program in
+// the build folder, in the library folder once installed.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/qt/modules.h"
+#include "platform/qt/qt_state.h"
+
+#ifndef KLEMMORA_MODULES_FROM_BIN
+#define KLEMMORA_MODULES_FROM_BIN "../lib/klemmora"
+#endif
+
+namespace plat::qt {
+
+namespace {
+
+// Only the program's own folders are searched, never the library path: the
+// module runs inside the program.
+template <class Table>
+const Table* load(const char* file, const char* entry) {
+    std::error_code ec;
+    const std::filesystem::path bin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    std::string why = "the program's folder is unknown";
+    for (const std::filesystem::path& dir : {bin, bin / KLEMMORA_MODULES_FROM_BIN}) {
+        if (ec) break;
+        const std::string path = (dir / file).lexically_normal().string();
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* e = dlerror();
+            why = e ? e : path + ": cannot be loaded";
+            continue;
+        }
+        auto entryPoint = reinterpret_cast<const Table* (*)()>(dlsym(handle, entry));
+        const Table* table = entryPoint ? entryPoint() : nullptr;
+        if (table && table->version == ModuleVersion) return table;  // stays loaded for good
+        why = path + " is of another build";
+        dlclose(handle);
+    }
+    std::fprintf(stderr, "klemmora: %s: %s\n", file, why.c_str());
+    return nullptr;
+}
+
+}  // namespace
+
+const SoundModule* soundModule() {
+    auto& m = backend().modules;
+    if (!m.soundTried) {
+        m.soundTried = true;
+        m.sound = load<SoundModule>("klemmora-sound.so", "klemmora_sound_module");
+    }
+    return m.sound;
+}
+
+}  // namespace plat::qt
