@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
+#include <malloc.h>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -97,6 +98,9 @@ void finishFontPrefetch(bool drop) {
         if (b.fontMaker->joinable()) b.fontMaker->join();
         delete b.fontMaker;
         b.fontMaker = nullptr;
+        // The thread's own malloc arena keeps what its font engines freed
+        // as it ended; those pages go back to the system rather than stay idle.
+        malloc_trim(0);
     }
     if (!drop) return;
     for (MadeFont& m : b.madeFonts) deleteFont(m.font);
