@@ -12,13 +12,13 @@ file(RELATIVE_PATH KLEMMORA_PICTURES_FROM_BIN
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/klemmora/pictures)
 target_compile_definitions(klemmora_platform PRIVATE KLEMMORA_PICTURES_FROM_BIN="${KLEMMORA_PICTURES_FROM_BIN}")
 
-# Its sound module likewise, from the library folder.
+# Its sound and HTTP modules likewise, from the library folder.
 file(RELATIVE_PATH KLEMMORA_MODULES_FROM_BIN
   ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/klemmora)
 target_compile_definitions(klemmora_platform PRIVATE KLEMMORA_MODULES_FROM_BIN="${KLEMMORA_MODULES_FROM_BIN}")
 
 install(TARGETS klemmora klemmora-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS klemmora_sound LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/klemmora)
+install(TARGETS klemmora_sound klemmora_http LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/klemmora)
 # The build's picture folder: the PNGs and the unpacked page skins.
 install(DIRECTORY ${CMAKE_BINARY_DIR}/pictures/ DESTINATION ${KLEMMORA_DATA_DIR}/pictures)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/site/ DESTINATION ${KLEMMORA_DATA_DIR}/site)

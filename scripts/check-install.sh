@@ -47,9 +47,10 @@ install_prefix() {
         [ -f "$prefix/$f" ] || fail "$f is not installed"
     done
     [ -x "$prefix/bin/klemmora" ] || fail "bin/klemmora is not executable"
-    # The sound module, where the program looks for it: lib*/klemmora.
-    [ -n "$(find "$prefix" -path "$prefix/lib*/klemmora/klemmora-sound.so")" ] ||
-        fail "the sound module is not installed"
+    # The modules, where the program looks for them: lib*/klemmora.
+    for module in klemmora-sound.so klemmora-http.so; do
+        [ -n "$(find "$prefix" -path "$prefix/lib*/klemmora/$module")" ] || fail "$module is not installed"
+    done
     for size in 16 22 24 32 48 64 128 256; do
         icon=$prefix/share/icons/hicolor/${size}x${size}/apps/klemmora.png
         [ -f "$icon" ] || fail "no ${size}x${size} icon"

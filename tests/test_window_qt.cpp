@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "app/dispatch.h"
+#include "app/render.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/surface.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 
@@ -110,4 +112,50 @@ TEST_F(RealWindowTest, TheOutlineIsFewRectanglesCoveringTheSamePixels) {
     EXPECT_EQ(area, 578282);
     EXPECT_LT(mask.rectCount(), 200);
     EXPECT_EQ(mask.boundingRect(), QRect(0, 0, 670, 865));
+}
+
+// The caret is drawn while it is shown and the sheet shows through while it
+// is hidden, as typing hides and shows it around every character; its widget
+// itself is never hidden, because showing a child widget under the mouse
+// makes Qt ask the X server where the pointer is and wait for the answer.
+TEST_F(RealWindowTest, TheCaretIsPaintedOnlyWhileShownAndItsWidgetStaysShown) {
+    QWidget* w = mainWidget();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(300, 200));
+    QApplication::setActiveWindow(w);
+    QTRY_VERIFY(plat::caretVisible());
+    QWidget* caret = plat::qt::backend().caret.data();
+    ASSERT_NE(caret, nullptr);
+    ASSERT_EQ(caret->parentWidget(), w);
+    auto caretPixels = [&] { return w->grab(caret->geometry()).toImage().convertToFormat(QImage::Format_RGB32); };
+    // How many of the caret's pixels differ from the page picture under it.
+    auto differingFromPage = [&] {
+        QImage shot = caretPixels();
+        plat::Surface* page = surf(a(), PageTodo, FocusedPage);
+        int differing = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                differing += (shot.pixel(x, y) & 0xffffff) !=
+                             (plat::pixelAt(page, caret->x() + x, caret->y() + y) & 0xffffff);
+        return differing;
+    };
+    EXPECT_GT(differingFromPage(), caret->width() * caret->height() / 2) << "a shown caret is drawn";
+    // Typing hides and shows the caret around every character: its widget
+    // must get neither a hide nor a show for it.
+    struct ShowsAndHides : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            count += e->type() == QEvent::Show || e->type() == QEvent::Hide;
+            return false;
+        }
+    } watch;
+    caret->installEventFilter(&watch);
+    for (char c : std::string("Typing keeps it")) QTest::keyClick(w, c);
+    caret->removeEventFilter(&watch);
+    EXPECT_EQ(watch.count, 0);
+    EXPECT_EQ(std::string(a().todo.lines.lineText[a().view.currentLine], 15), "Typing keeps it");
+    plat::hideCaret();
+    EXPECT_EQ(differingFromPage(), 0) << "a hidden caret leaves the sheet as it is";
+    EXPECT_TRUE(caret->isVisible());
+    plat::showCaret();
+    EXPECT_GT(differingFromPage(), caret->width() * caret->height() / 2);
 }

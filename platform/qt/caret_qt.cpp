@@ -19,7 +19,6 @@ CaretWidget::CaretWidget(QWidget* parent, int w, int h) : QWidget(parent) {
         if (blinksLeft <= 0) blink.stop();
         update();
     });
-    hide();
 }
 
 void CaretWidget::wake() {
@@ -29,63 +28,95 @@ void CaretWidget::wake() {
     update();
 }
 
+// The widget itself stays shown: showing a child widget under the mouse
+// makes Qt ask the X server where the pointer is and wait for the answer,
+// and the editor shows the caret again after every typed character. A
+// hidden caret paints nothing, so the sheet shows through.
 void CaretWidget::updateVisibility() {
-    bool show = hideCount == 0;
-    setVisible(show);
-    if (show) wake();
-    else blink.stop();
+    if (hideCount == 0) {
+        wake();
+        return;
+    }
+    blink.stop();
+    update();
 }
 
 void CaretWidget::paintEvent(QPaintEvent*) {
-    if (!phase) return;
+    if (!made || hideCount != 0 || !phase) return;
     QPainter p(this);
     if (!face.isNull()) p.drawImage(0, 0, face);
     else p.fillRect(rect(), QColor(70, 90, 120));
 }
 
+namespace plat::qt {
+
+void makeCaretWidget() {
+    auto& b = backend();
+    // A caret of a window that is going (deleted later) is not this one's.
+    if (!b.main || (b.caret && b.caret->parentWidget() == b.main)) return;
+    b.caret = new CaretWidget(b.main, 1, 1);
+    b.caret->show();
+}
+
+}  // namespace plat::qt
+
 namespace plat {
+
+namespace {
+// The caret that exists, if one does.
+CaretWidget* madeCaret() {
+    CaretWidget* c = backend().caret.data();
+    return c && c->made ? c : nullptr;
+}
+}  // namespace
 
 void createCaret(int width, int height) {
     auto& b = backend();
     if (!b.main) return;
-    delete b.caret.data();
-    b.caret = new CaretWidget(b.main, width, height);
+    qt::makeCaretWidget();
+    CaretWidget* c = b.caret.data();
+    c->resize(width, height);
+    c->made = true;
+    c->hideCount = 1;
+    c->updateVisibility();
 }
 
 void destroyCaret() {
-    auto& b = backend();
-    delete b.caret.data();
-    b.caret = nullptr;
+    if (CaretWidget* c = madeCaret()) {
+        c->hideCount = 1;
+        c->updateVisibility();
+        c->made = false;
+    }
 }
 
 void showCaret() {
-    if (auto* c = backend().caret.data()) {
+    if (CaretWidget* c = madeCaret()) {
         c->hideCount = 0;
         c->updateVisibility();
     }
 }
 
 void hideCaret() {
-    if (auto* c = backend().caret.data()) {
+    if (CaretWidget* c = madeCaret()) {
         c->hideCount = 1;
         c->updateVisibility();
     }
 }
 
 void setCaretPos(int x, int y) {
-    if (auto* c = backend().caret.data()) {
+    if (CaretWidget* c = madeCaret()) {
         c->move(x, y);
         c->wake();
     }
 }
 
 bool caretVisible() {
-    auto* c = backend().caret.data();
+    CaretWidget* c = madeCaret();
     return c && c->hideCount == 0;
 }
 
 Point caretPos() {
-    auto* c = backend().caret.data();
+    CaretWidget* c = madeCaret();
     return c ? Point{c->x(), c->y()} : Point{-1, -1};
 }
 

@@ -2,20 +2,26 @@
 // (or a private folder of the user's in the temporary folder), is open to
 // the user alone, and answers only peers of the same user. A short-lived
 // lock file next to it settles two starts at the same moment: whoever holds
-// the lock either reaches a running copy or becomes it.
+// the lock either reaches a running copy or becomes it. The socket is a
+// plain Unix socket watched by the event loop: Qt's local sockets would load
+// Qt Network, with its Kerberos and proxy libraries, into every start.
+#include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <map>
 #include <memory>
 
 #include "platform/instance.h"
@@ -52,82 +58,208 @@ std::string canonical(const std::string& dir) {
     return s;
 }
 
-bool samePeerUser(QLocalSocket* s) {
+// A notifier may be ended from inside its own signal (a line whose handler
+// ends the program): it is switched off at once and deleted by the loop.
+struct NotifierEnd {
+    void operator()(QSocketNotifier* n) const {
+        n->setEnabled(false);
+        n->deleteLater();
+    }
+};
+using Notifier = std::unique_ptr<QSocketNotifier, NotifierEnd>;
+
+// One accepted connection: what it has sent so far of an unfinished line,
+// and how many lines it has sent.
+struct Connection {
+    int fd = -1;
+    Notifier readable;
+    std::string pending;
+    int lines = 0;
+    ~Connection() {
+        readable.reset();
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+namespace plat::qt {
+
+struct InstanceServer {
+    int fd = -1;
+    std::string path;
+    Notifier acceptable;
+    std::map<int, std::unique_ptr<Connection>> connections;  // by descriptor
+    ~InstanceServer() {
+        connections.clear();
+        acceptable.reset();
+        if (fd >= 0) ::close(fd);
+        ::unlink(path.c_str());
+    }
+};
+
+}  // namespace plat::qt
+
+namespace {
+
+using plat::qt::InstanceServer;
+
+InstanceServer*& server() { return plat::qt::backend().instanceServer; }
+
+bool samePeerUser(int fd) {
     struct ucred cred {};
     socklen_t len = sizeof cred;
-    if (::getsockopt(static_cast<int>(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
     return cred.uid == ::geteuid();
 }
 
-void answer(QLocalSocket* s, bool ok) { s->write(ok ? "ok\n" : "bad\n"); }
+void sendAll(int fd, const char* bytes) {
+    std::size_t left = std::strlen(bytes);
+    while (left > 0) {
+        ssize_t n = ::send(fd, bytes, left, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // a peer that reads nothing loses its answer
+        bytes += n;
+        left -= std::size_t(n);
+    }
+}
 
-// Hands every complete line to the handler. A line without its end within
-// the allowed length, or too many lines, end the connection. The socket is
-// drained here, as Qt signals new data only once per arrival.
-void readLines(QLocalSocket* s, QByteArray& pending, int& lines) {
-    QPointer<QLocalSocket> guard(s);
+void dropConnection(int fd) {
+    if (InstanceServer* s = server()) s->connections.erase(fd);
+}
+
+// Hands every complete line to the handler, answering each. A line without
+// its end within the allowed length, or too many lines, end the connection,
+// as does the peer's end. The handler may end the running copy itself, so
+// the server and the connection are looked up again after each line.
+void readLines(int fd) {
     for (;;) {
-        qsizetype end = pending.indexOf('\n');
-        if (end < 0 && pending.size() <= plat::MaxInstanceLine) {
-            if (s->bytesAvailable() <= 0) return;
-            pending += s->read(plat::MaxInstanceLine + 1 - pending.size());
+        InstanceServer* s = server();
+        if (!s || !s->connections.count(fd)) return;
+        Connection& c = *s->connections[fd];
+        std::size_t end = c.pending.find('\n');
+        if (end == std::string::npos && c.pending.size() <= std::size_t(plat::MaxInstanceLine)) {
+            char buf[plat::MaxInstanceLine + 1];
+            ssize_t n = ::recv(fd, buf, sizeof buf - c.pending.size(), MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) {
+                dropConnection(fd);
+                return;
+            }
+            c.pending.append(buf, std::size_t(n));
             continue;
         }
-        bool tooLong = end < 0 || end > plat::MaxInstanceLine;
-        std::string line = pending.left(tooLong ? plat::MaxInstanceLine + 1 : end).toStdString();
-        pending.remove(0, tooLong ? pending.size() : end + 1);
+        bool tooLong = end == std::string::npos || end > std::size_t(plat::MaxInstanceLine);
+        std::string line = c.pending.substr(0, tooLong ? plat::MaxInstanceLine + 1 : end);
+        c.pending.erase(0, tooLong ? c.pending.size() : end + 1);
+        bool last = tooLong || ++c.lines >= MaxLinesPerConnection;
         auto& h = plat::qt::backend().instanceHandler;
         bool ok = h && h(line);
-        if (!guard) return;
-        if (s->state() == QLocalSocket::ConnectedState) answer(s, ok);
-        if (tooLong || ++lines >= MaxLinesPerConnection) {
-            s->disconnectFromServer();
+        s = server();
+        if (!s || !s->connections.count(fd)) return;
+        sendAll(fd, ok ? "ok\n" : "bad\n");
+        if (last) {
+            dropConnection(fd);
             return;
         }
     }
 }
 
-void accept(QLocalServer* server) {
-    while (QLocalSocket* s = server->nextPendingConnection()) {
-        QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        if (!samePeerUser(s)) {
-            s->abort();
-            s->deleteLater();
+void acceptAll() {
+    InstanceServer* s = server();
+    if (!s) return;
+    for (;;) {
+        int fd = ::accept4(s->fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (!samePeerUser(fd)) {
+            ::close(fd);
             continue;
         }
-        auto pending = std::make_shared<QByteArray>();
-        auto lines = std::make_shared<int>(0);
-        QObject::connect(s, &QLocalSocket::readyRead, s, [s, pending, lines] { readLines(s, *pending, *lines); });
-        if (s->bytesAvailable() > 0) readLines(s, *pending, *lines);
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        c->readable.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
+        QObject::connect(c->readable.get(), &QSocketNotifier::activated, c->readable.get(), [fd] { readLines(fd); });
+        s->connections[fd] = std::move(c);
+        readLines(fd);
     }
 }
 
-bool deliver(const QString& path, const std::string& line, std::string* reply) {
-    QLocalSocket s;
-    s.connectToServer(path);
-    if (!s.waitForConnected(ConnectMs)) return false;
-    s.write(QByteArray::fromStdString(line + "\n"));
-    s.waitForBytesWritten(ConnectMs);
+bool socketAddress(const std::string& path, sockaddr_un& addr) {
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// Waits for the descriptor to become ready, up to the deadline.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int r = ::poll(&p, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (r < 0 && errno == EINTR) continue;
+        return r > 0 && (p.revents & events);
+    }
+}
+
+bool deliver(const std::string& path, const std::string& line, std::string* reply) {
+    sockaddr_un addr;
+    if (!socketAddress(path, addr)) return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    QDeadlineTimer connectDeadline(ConnectMs);
+    int r = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (r != 0 && (errno == EAGAIN || errno == EINPROGRESS) && waitFor(fd, POLLOUT, connectDeadline)) {
+        int err = 0;
+        socklen_t len = sizeof err;
+        r = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
+    }
+    if (r != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::string out = line + "\n";
+    for (std::size_t sent = 0; sent < out.size();) {
+        ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) sent += std::size_t(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else if (n < 0 && errno == EAGAIN && waitFor(fd, POLLOUT, connectDeadline)) continue;
+        else break;
+    }
     // The answer says the running copy has acted; a copy that is stuck
     // still got the line, so this start ends either way.
     std::string got;
     QDeadlineTimer deadline(AnswerMs);
-    while (got.find('\n') == std::string::npos && s.waitForReadyRead(int(deadline.remainingTime())))
-        got += s.readAll().toStdString();
+    while (got.find('\n') == std::string::npos && waitFor(fd, POLLIN, deadline)) {
+        char buf[64];
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got.append(buf, std::size_t(n));
+    }
     if (reply) *reply = got.substr(0, got.find('\n'));
-    s.disconnectFromServer();
+    ::close(fd);
     return true;
 }
 
-bool listenAt(const QString& path) {
-    auto* server = new QLocalServer(QCoreApplication::instance());
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-        delete server;
-        return false;
-    }
-    QObject::connect(server, &QLocalServer::newConnection, server, [server] { accept(server); });
-    plat::qt::backend().instanceServer = server;
+bool listenAt(const std::string& path) {
+    sockaddr_un addr;
+    if (!socketAddress(path, addr)) return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return false;
+    auto s = std::make_unique<InstanceServer>();
+    s->fd = fd;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return false;  // the file is not ours
+    s->path = path;
+    // The folder is the user's alone already; the socket is as well.
+    if (::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 16) != 0) return false;
+    s->acceptable.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
+    QObject::connect(s->acceptable.get(), &QSocketNotifier::activated, s->acceptable.get(), [] { acceptAll(); });
+    server() = s.release();
     return true;
 }
 
@@ -145,9 +277,9 @@ std::string instanceSocketPath(const std::string& workDir) {
 
 InstanceClaim claimInstance(const std::string& workDir, const std::string& handOverLine) {
     if (qt::backend().instanceServer) return InstanceClaim::Owner;
-    QString path = QString::fromStdString(instanceSocketPath(workDir));
-    if (path.isEmpty()) return InstanceClaim::Unavailable;
-    QLockFile lock(path + ".lock");
+    std::string path = instanceSocketPath(workDir);
+    if (path.empty()) return InstanceClaim::Unavailable;
+    QLockFile lock(QString::fromStdString(path + ".lock"));
     QDeadlineTimer deadline(ClaimMs);
     for (;;) {
         if (deliver(path, handOverLine, nullptr)) return InstanceClaim::HandedOver;
@@ -158,7 +290,7 @@ InstanceClaim claimInstance(const std::string& workDir, const std::string& handO
     // attempt and the lock.
     if (deliver(path, handOverLine, nullptr)) return InstanceClaim::HandedOver;
     // Nobody answers, so a socket there was left by a copy that was killed.
-    QLocalServer::removeServer(path);
+    ::unlink(path.c_str());
     return listenAt(path) ? InstanceClaim::Owner : InstanceClaim::Unavailable;
 }
 
@@ -167,16 +299,16 @@ void onInstanceLine(std::function<bool(const std::string&)> handler) {
 }
 
 bool sendInstanceLine(const std::string& workDir, const std::string& line, std::string* reply) {
-    QString path = QString::fromStdString(instanceSocketPath(workDir));
-    return !path.isEmpty() && deliver(path, line, reply);
+    std::string path = instanceSocketPath(workDir);
+    return !path.empty() && deliver(path, line, reply);
 }
 
 void releaseInstance() {
-    QLocalServer*& server = qt::backend().instanceServer;
-    if (!server) return;
-    server->close();
-    delete server;
-    server = nullptr;
+    // Taken out of the record first: what the server's end sets off must not
+    // find it half gone.
+    InstanceServer* s = server();
+    server() = nullptr;
+    delete s;
 }
 
 }  // namespace plat

@@ -195,6 +195,8 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
     b.main->move(x, y);
     QPixmap icon(":/icon/klemmora.png");
     if (!icon.isNull()) b.main->setWindowIcon(icon);
+    // Shown with the window rather than later (caret_qt.cpp).
+    qt::makeCaretWidget();
     return true;
 }
 

@@ -1,11 +1,16 @@
-// Qt Multimedia, with the audio libraries it pulls in, takes a few megabytes
-// and a share of the start-up, and a sound plays only where the user
-// switched one on and the working folder holds it. So the program's calls
-// into it live in a small module beside the program, loaded the first time
-// a sound plays.
+// Qt Multimedia and Qt Network, with the audio libraries and the Kerberos
+// and proxy libraries they pull in, take a few megabytes and a share of the
+// start-up that many runs never need: a sound plays only where the user
+// switched one on and the working folder holds it, and the version check
+// runs now and then. So the program's calls into them live in two small
+// modules beside the program, loaded the first time they are needed.
 #pragma once
 #include <QObject>
 #include <QString>
+#include <cstddef>
+#include <string>
+
+#include "platform/services.h"
 
 namespace plat::qt {
 
@@ -20,8 +25,14 @@ struct SoundModule {
     void (*stop)(QObject* effect);
 };
 
-// The module's table, loaded on first use; null when the module cannot be
-// loaded (said once on standard error).
+struct HttpModule {
+    int version;
+    HttpReply (*get)(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs);
+};
+
+// A module's table, loaded on first use (from any thread); null when the
+// module cannot be loaded (said once on standard error).
 const SoundModule* soundModule();
+const HttpModule* httpModule();
 
 }  // namespace plat::qt

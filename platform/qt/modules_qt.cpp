@@ -1,9 +1,10 @@
-// Finds and loads the sound module (see modules.h): beside the program in
-// the build folder, in the library folder once installed.
+// Finds and loads the sound and HTTP modules (see modules.h): beside the
+// program in the build folder, in the library folder once installed.
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/qt/modules.h"
 #include "platform/qt/qt_state.h"
@@ -46,11 +47,22 @@ const Table* load(const char* file, const char* entry) {
 
 const SoundModule* soundModule() {
     auto& m = backend().modules;
+    std::lock_guard lock(m.lock);
     if (!m.soundTried) {
         m.soundTried = true;
         m.sound = load<SoundModule>("klemmora-sound.so", "klemmora_sound_module");
     }
     return m.sound;
+}
+
+const HttpModule* httpModule() {
+    auto& m = backend().modules;
+    std::lock_guard lock(m.lock);
+    if (!m.httpTried) {
+        m.httpTried = true;
+        m.http = load<HttpModule>("klemmora-http.so", "klemmora_http_module");
+    }
+    return m.http;
 }
 
 }  // namespace plat::qt

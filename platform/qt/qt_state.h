@@ -31,17 +31,20 @@ class CaretWidget;
 class QSoundEffect;
 class QSystemTrayIcon;
 class QMenu;
-class QLocalServer;
 
 namespace plat::qt {
 
 struct SoundModule;
+struct HttpModule;
+struct InstanceServer;
 
-// The module loaded on first use (modules.h). Once loaded, it stays for the
-// process's life, so resetBackend leaves this alone.
+// The modules loaded on first use (modules.h). Once loaded, a module stays
+// for the process's life, so resetBackend leaves this alone.
 struct LoadedModules {
-    bool soundTried = false;
+    std::mutex lock;  // the HTTP module is asked for on the checking worker
+    bool soundTried = false, httpTried = false;
     const SoundModule* sound = nullptr;
+    const HttpModule* http = nullptr;
 };
 
 // A font made ahead of its createFont, with what it was made for.
@@ -99,7 +102,7 @@ struct BackendState {
     QPointer<QSystemTrayIcon> trayIcon;
     QPointer<QMenu> trayMenu;
 
-    QLocalServer* instanceServer = nullptr;
+    InstanceServer* instanceServer = nullptr;  // instance_qt.cpp
     std::function<bool(const std::string&)> instanceHandler;
 
     // The signal handler touches only the pipe's write end and the counter,

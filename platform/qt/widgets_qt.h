@@ -60,6 +60,7 @@ class CaretWidget : public QWidget {
     Q_OBJECT
 public:
     explicit CaretWidget(QWidget* parent, int w, int h);
+    bool made = false;  // between createCaret and destroyCaret
     int hideCount = 1;  // 1 hidden, 0 shown; a new caret is hidden until shown
     void updateVisibility();
     // Restarts the blinking after the caret moved or was shown.
@@ -74,6 +75,12 @@ private:
     int blinksLeft = 0;
     QImage face;
 };
+
+namespace plat::qt {
+// Makes the main window's caret widget, shown and painting nothing until a
+// caret is made (createCaret).
+void makeCaretWidget();
+}  // namespace plat::qt
 
 class TimerWidget : public QWidget {
     Q_OBJECT
