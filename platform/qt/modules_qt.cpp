@@ -43,26 +43,25 @@ const Table* load(const char* file, const char* entry) {
     return nullptr;
 }
 
+// Loads the module the first time it is asked for, and only then.
+template <class Table>
+const Table* loadOnce(ModuleSlot<Table>& slot, const char* file, const char* entry) {
+    std::lock_guard lock(backend().modules.lock);
+    if (!slot.tried) {
+        slot.tried = true;
+        slot.table = load<Table>(file, entry);
+    }
+    return slot.table;
+}
+
 }  // namespace
 
 const SoundModule* soundModule() {
-    auto& m = backend().modules;
-    std::lock_guard lock(m.lock);
-    if (!m.soundTried) {
-        m.soundTried = true;
-        m.sound = load<SoundModule>("klemmora-sound.so", "klemmora_sound_module");
-    }
-    return m.sound;
+    return loadOnce(backend().modules.sound, "klemmora-sound.so", "klemmora_sound_module");
 }
 
 const HttpModule* httpModule() {
-    auto& m = backend().modules;
-    std::lock_guard lock(m.lock);
-    if (!m.httpTried) {
-        m.httpTried = true;
-        m.http = load<HttpModule>("klemmora-http.so", "klemmora_http_module");
-    }
-    return m.http;
+    return loadOnce(backend().modules.http, "klemmora-http.so", "klemmora_http_module");
 }
 
 }  // namespace plat::qt

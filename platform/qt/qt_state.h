@@ -28,7 +28,6 @@ class MainWidget;
 class TimerWidget;
 class NoticeWidget;
 class CaretWidget;
-class QSoundEffect;
 class QSystemTrayIcon;
 class QMenu;
 
@@ -40,11 +39,15 @@ struct InstanceServer;
 
 // The modules loaded on first use (modules.h). Once loaded, a module stays
 // for the process's life, so resetBackend leaves this alone.
+template <class Table>
+struct ModuleSlot {
+    bool tried = false;
+    const Table* table = nullptr;  // null when it could not be loaded
+};
 struct LoadedModules {
     std::mutex lock;  // the HTTP module is asked for on the checking worker
-    bool soundTried = false, httpTried = false;
-    const SoundModule* sound = nullptr;
-    const HttpModule* http = nullptr;
+    ModuleSlot<SoundModule> sound;
+    ModuleSlot<HttpModule> http;
 };
 
 // A font made ahead of its createFont, with what it was made for.
