@@ -159,3 +159,11 @@ TEST_F(RealWindowTest, TheCaretIsPaintedOnlyWhileShownAndItsWidgetStaysShown) {
     plat::showCaret();
     EXPECT_GT(differingFromPage(), caret->width() * caret->height() / 2);
 }
+
+// fontconfig's warm-up reads the environment with plain getenv; the tests
+// and the program set variables right after the backend has started, so
+// nothing of the warm-up may still run by then.
+TEST_F(RealWindowTest, TheFontWarmUpHasEndedWhenTheBackendHasStarted) {
+    std::thread* warmUp = plat::qt::backend().fontConfigWarmUp;
+    EXPECT_TRUE(!warmUp || !warmUp->joinable());
+}

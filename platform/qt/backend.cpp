@@ -55,8 +55,16 @@ bool initBackend(int argc, char** argv) {
     // from here.
     bool plainImages = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
     if (plainImages) qputenv("QT_XCB_NO_MITSHM", "1");
-    qt::warmUpFontConfig();
+    // fontconfig reads the environment with plain getenv while it starts,
+    // and glibc's getenv is not safe against a concurrent setenv or unsetenv.
+    // So the warm-up overlaps only Qt's own start, and is joined before this
+    // function or its caller touches the environment again. Qt's X11 start
+    // removes DESKTOP_STARTUP_ID when a launcher set it; then the warm-up
+    // waits until that has happened.
+    const bool qtEditsEnvironment = qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID");
+    if (!qtEditsEnvironment) qt::warmUpFontConfig();
     b.app = new QApplication(b.argc, b.argv);
+    qt::finishFontWarmUp();
     if (plainImages) qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setQuitOnLastWindowClosed(false);
     qt::installFontSubstitutes();
