@@ -117,8 +117,9 @@ void setTextColours(App& a, int page) {
 }
 }  // namespace
 
-// Only the To-do Sheet is needed for the first frame; the two other pages
-// are prepared right after it (preparePage), or when first shown.
+// Only the To-do Sheet is needed for the first frame; the Activity
+// Inventory is prepared right after it, the statistics page when first shown
+// (preparePage).
 void loadSkinsAndFonts(App& a) {
     if (isWhiteSkin(a.settings.skin)) loadSkin(a, 0, 123, 124);
     else loadSkin(a, 0, 107, 108);
@@ -136,18 +137,25 @@ void preparePage(App& a, int page) {
     if (page == PageInventory) loadSkin(a, 1, 121, 122);
     else loadSkin(a, 2, 119, 120);
     setTextColours(a, page);
-    if (page != PageInventory) return;
-    selectFontBoth(a, PageInventory, a.gfx.boldFont);
-    drawTextAt(a, InventoryHeading, TextLeft, 4, PageInventory);
-    selectFontBoth(a, PageInventory, a.gfx.sheetFont);
-    drawLinesText(a, PageInventory, a.inv.lines);
+    if (page == PageInventory) {
+        selectFontBoth(a, PageInventory, a.gfx.boldFont);
+        drawTextAt(a, InventoryHeading, TextLeft, 4, PageInventory);
+        selectFontBoth(a, PageInventory, a.gfx.sheetFont);
+        drawLinesText(a, PageInventory, a.inv.lines);
+    }
+    // A hidden page is drawn on and then waits, maybe all day, to be shown.
+    for (plat::Surface* s : a.gfx.page[page]) plat::releasePictureMemory(s);
 }
 
 void prefetchFonts(const std::string& face) { plat::prefetchFonts(fontRequests(face)); }
 
+// The statistics page is drawn whole each time it is shown, so making it
+// ahead would only hold its pictures in memory until then.
 void prepareHiddenPages(App& a) {
     preparePage(a, PageInventory);
-    preparePage(a, PageStats);
+    // The sheet's clean skins were read to draw the first frame's rows;
+    // from now on only the rows the user writes on are read again.
+    for (SurfaceRole r : {FocusedSkin, DimmedSkin}) plat::releasePictureMemory(surf(a, PageTodo, r));
 }
 
 void loadOtherPictures(App& a) {

@@ -1,7 +1,7 @@
 // Klemmora's real start-up, reporting the moment of its first painted frame;
 // it ends once what start-up leaves for after that frame is done too (the
-// hidden pages, the tray icon where the desktop has a tray), so its peak
-// memory is that of a program ready for use.
+// Activity Inventory made ahead, the tray icon where the desktop has a
+// tray), so its peak memory is that of a program ready for use.
 #include <cstdio>
 #include <ctime>
 
@@ -26,7 +26,7 @@ constexpr int PollMs = 10;
 constexpr int GiveUpPolls = 300;
 
 bool ready(const App& a) {
-    bool pages = a.gfx.pageReady[PageInventory] && a.gfx.pageReady[PageStats];
+    bool pages = a.gfx.pageReady[PageInventory];
     return pages && (a.tray.created || !plat::systemTrayAvailable());
 }
 }  // namespace

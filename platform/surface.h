@@ -21,6 +21,10 @@ void destroySurface(Surface* s);
 // Draws the shipped picture with the given resource number at (0, 0).
 // Returns false when the picture does not exist (the surface is left as it was).
 bool loadPicture(Surface* s, int pictureId);
+// Lets go of the memory of a picture's pixels that still equal the shipped
+// picture it was loaded from; they are read back when next used. What was
+// drawn on it stays. A hint only.
+void releasePictureMemory(Surface* s);
 // Starts decoding pictures in the background (at most maxHeight rows of
 // each), so that loading them later does not wait; a hint only.
 void prefetchPictures(const int* pictureIds, int count, int maxHeight);

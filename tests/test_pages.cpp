@@ -150,6 +150,7 @@ TEST_F(PagesTest, ButtonFacesArePartOfEveryPicture) {
     startProgram();
     plat::Surface* face = plat::createSurface(20, 40);
     ASSERT_TRUE(plat::loadPicture(face, 126));
+    preparePage(a(), PageStats);  // made when first shown
     for (int page = 0; page < 3; ++page)
         for (SurfaceRole r : {FocusedPage, FocusedSkin, DimmedPage, DimmedSkin})
             EXPECT_EQ(plat::pixelAt(surf(a(), page, r), 614, 14), plat::pixelAt(face, 10, 10)) << page << "/" << r;

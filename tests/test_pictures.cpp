@@ -165,3 +165,44 @@ TEST_F(PicturesTest, ASkinIsCutToTheRowsAskedFor) {
     ASSERT_EQ(cut.size(), QSize(Width, 120));
     EXPECT_TRUE(cut == full.copy(0, 0, Width, 120));
 }
+
+// A skin's pixels that are still the file's can be let go of and read back;
+// the rows drawn on are the picture's own and must stay whatever happens.
+TEST_F(PicturesTest, LettingGoOfASkinsCleanPixelsKeepsWhatWasDrawn) {
+    constexpr std::uint32_t Red = 0xBE1414u;
+    const int pages = int((sizeof(plat::qt::UnpackedHeader) + std::size_t(Width) * 4 * Height + 4095) / 4096);
+    for (bool unpacked : {true, false}) {
+        SCOPED_TRACE(unpacked ? "mapped" : "decoded");
+        std::string dir = folderWith(unpacked ? "both" : "png", {107}, unpacked);
+        plat::Surface* page = loaded(dir, 107);
+        const QImage clean = image(page);
+        plat::Pen* pen = plat::createPen(plat::PenStyle::Solid, 4, {190, 20, 20});
+        plat::selectPen(page, pen);
+        plat::moveTo(page, 0, 450);
+        plat::lineTo(page, Width, 450);
+        const QImage drawn = image(page);  // reads every pixel, so every page is in
+        auto release = [&] { return plat::qt::releaseFilePages(plat::qt::surfaceImage(page)); };
+        const int released = release();
+        if (unpacked) {
+            EXPECT_GT(released, pages * 9 / 10);
+            EXPECT_LT(released, pages) << "the rows drawn on stay";
+        } else {
+            EXPECT_EQ(released, 0) << "a decoded picture has no file behind it";
+        }
+        EXPECT_EQ(release(), 0) << "nothing was read back in between";
+        EXPECT_TRUE(image(page) == drawn);
+        // Drawing on a row that was let go of starts from the file's pixels.
+        plat::moveTo(page, 0, 100);
+        plat::lineTo(page, Width, 100);
+        plat::releasePictureMemory(page);
+        EXPECT_EQ(plat::pixelAt(page, 10, 100), Red);
+        EXPECT_EQ(plat::pixelAt(page, 10, 450), Red);
+        QImage expected = drawn.copy();
+        const QImage now = image(page);
+        for (int y = 97; y <= 103; ++y)
+            std::memcpy(expected.scanLine(y), now.constScanLine(y), std::size_t(Width) * 4);
+        EXPECT_TRUE(now == expected);
+        EXPECT_TRUE(now.copy(0, 0, Width, 90) == clean.copy(0, 0, Width, 90));
+        plat::deletePen(pen);
+    }
+}

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <cstring>
 #include <memory>
 
 #include "app/dispatch.h"
@@ -166,4 +167,45 @@ TEST_F(RealWindowTest, TheCaretIsPaintedOnlyWhileShownAndItsWidgetStaysShown) {
 TEST_F(RealWindowTest, TheFontWarmUpHasEndedWhenTheBackendHasStarted) {
     std::thread* warmUp = plat::qt::backend().fontConfigWarmUp;
     EXPECT_TRUE(!warmUp || !warmUp->joinable());
+}
+
+// The sheet has a picture for the active window and one for the inactive;
+// the one not shown lets go of its clean pixels when the other is painted.
+// What was typed on either must survive that, however often the focus goes.
+TEST_F(RealWindowTest, TheSheetKeepsItsTextWhileTheFocusComesAndGoes) {
+    QWidget* w = mainWidget();
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(300, 200));
+    QApplication::setActiveWindow(w);
+    QTRY_VERIFY(a().hasFocus);
+    for (char c : std::string("Focus and back")) QTest::keyClick(w, c);
+    plat::hideCaret();
+    const QRegion shape = w->mask();
+    // The window's pixels inside its shape.
+    auto shot = [&] {
+        QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage inside(img.size(), QImage::Format_RGB32);
+        inside.fill(Qt::black);
+        for (const QRect& r : shape)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::memcpy(inside.scanLine(y) + r.left() * 4, img.constScanLine(y) + r.left() * 4,
+                            std::size_t(r.width()) * 4);
+        return inside;
+    };
+    const QImage active = shot();
+    activateAnotherWindow();
+    QTRY_VERIFY(!a().hasFocus);
+    const QImage inactive = shot();
+    EXPECT_FALSE(inactive == active);
+    // The active picture was let go of as the inactive one was painted.
+    EXPECT_EQ(plat::qt::releaseFilePages(plat::qt::surfaceImage(surf(a(), PageTodo, FocusedPage))), 0);
+    for (int round = 0; round < 2; ++round) {
+        QApplication::setActiveWindow(w);
+        QTRY_VERIFY(a().hasFocus);
+        plat::hideCaret();  // the focus brings the caret back
+        EXPECT_TRUE(shot() == active) << "round " << round;
+        activateAnotherWindow();
+        QTRY_VERIFY(!a().hasFocus);
+        EXPECT_TRUE(shot() == inactive) << "round " << round;
+    }
+    EXPECT_EQ(std::string(a().todo.lines.lineText[a().view.currentLine], 14), "Focus and back");
 }

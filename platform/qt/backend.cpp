@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
@@ -46,6 +48,12 @@ bool initBackend(int argc, char** argv) {
     auto& b = backend();
     if (b.app) return true;
     b.argv[0] = argc > 0 ? argv[0] : const_cast<char*>("klemmora");
+    // glibc raises its threshold for mapping large blocks each time one is
+    // freed, after which freed pictures and buffers of up to that size stay
+    // in the heap, resident, for the rest of the day. Fixed thresholds give
+    // large blocks back as soon as they are freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
     qt::preferXWayland();
     // Qt puts pictures on an X11 screen through shared memory and then waits
     // for the server before it may draw into that memory again: a round trip
@@ -106,6 +114,7 @@ void resetBackend() {
     b.x11Title = {};
     b.gatheringRepaints = false;
     b.gatheredRepaint = QRegion();
+    b.shownSurface = nullptr;
     b.urlSink = nullptr;
     b.clockOverride.reset();
     setMonotonicOverride(std::nullopt);

@@ -62,7 +62,7 @@ void MainWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     auto& b = backend();
     b.paintPainter = &p;
-    b.paintRect = e->rect();
+    b.paintRegion = mask().isEmpty() ? e->region() : e->region() & mask();
     dispatch(Event{EventKind::Paint});
     b.paintPainter = nullptr;
 }
@@ -193,7 +193,9 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
     b.main->setMaximumSize(width, height);
     b.main->resize(width, height);
     b.main->move(x, y);
-    QPixmap icon(":/icon/klemmora.png");
+    // Window lists and task bars draw it at 48 pixels at most; the large
+    // sizes come from the icon theme. The 256-pixel one cost 0.8 MB here.
+    QPixmap icon = QPixmap::fromImage(qt::readPng(":/icon/klemmora-48.png"));
     if (!icon.isNull()) b.main->setWindowIcon(icon);
     // Shown with the window rather than later (caret_qt.cpp).
     qt::makeCaretWidget();
@@ -266,8 +268,27 @@ void invalidate(const Rect& r) {
 void paintFrom(const Surface* s, int width, int height) {
     auto& b = backend();
     if (!b.paintPainter || !s) return;
-    QRect r = b.paintRect.intersected(QRect(0, 0, width, height));
-    b.paintPainter->drawImage(r.topLeft(), qt::surfaceImage(s), r);
+    // The window's shape makes the paint's clip a region of many rectangles,
+    // and through such a clip the raster engine blends the picture span by
+    // span on helper threads with a buffer of its own (1.3 MB and two
+    // threads for the whole sheet). Within one rectangle it copies rows.
+    // Only the picture on screen keeps the pixels it has not been drawn on
+    // in memory: the sheet has one picture for the active window and one
+    // for the inactive, and each is read whole when shown.
+    if (b.shownSurface != s) {
+        if (b.shownSurface) qt::releaseFilePages(qt::surfaceImage(b.shownSurface));
+        b.shownSurface = s;
+    }
+    const QImage& img = qt::surfaceImage(s);
+    const QRect page(0, 0, width, height);
+    QPainter& p = *b.paintPainter;
+    for (const QRect& r : b.paintRegion) {
+        const QRect part = r & page;
+        if (part.isEmpty()) continue;
+        p.setClipRect(part);
+        p.drawImage(part.topLeft(), img, part);
+    }
+    p.setClipping(false);
 }
 
 void minimizeWindow() {

@@ -90,8 +90,7 @@ QImage decode(int id, int maxHeight, bool* mapped = nullptr) {
     QImage img = mapUnpacked(id, maxHeight);
     if (mapped) *mapped = !img.isNull();
     if (!img.isNull()) return img;
-    QImageReader reader(QString("%1/%2.png").arg(pictureFolder()).arg(id));
-    img = reader.read();
+    img = readPng(QString("%1/%2.png").arg(pictureFolder()).arg(id));
     if (img.isNull()) return img;
     if (img.format() != QImage::Format_RGB32 || img.height() > maxHeight) img = ownCopy(img, maxHeight);
     return img;
@@ -146,6 +145,14 @@ PictureCache& cache() {
 }
 
 }  // namespace
+
+QImage readPng(const QString& path) {
+    // Guessing is what makes the reader load and ask every image plugin
+    // installed (half a megabyte of libraries), even for a name ending in .png.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 bool hasUnpacked(int id) {
     UnpackedHeader h{};

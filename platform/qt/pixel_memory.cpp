@@ -2,9 +2,15 @@
 // Touching fresh memory one page at a time costs a fault per 4 KiB, which on
 // some machines (virtual ones above all) made up most of the start-up time;
 // asking for the pages up front is many times cheaper.
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "platform/qt/qt_state.h"
 
@@ -17,11 +23,35 @@ struct Mapping {
     std::size_t length;
 };
 
+// The live mappings by the address of their pixels; pictures are made and
+// dropped on the decoding threads too.
+struct Mappings {
+    std::mutex m;
+    std::map<const uchar*, Mapping> byPixels;
+};
+
+Mappings& mappings() {
+    static Mappings all;
+    return all;
+}
+
 void unmapPixels(void* info) {
     auto* m = static_cast<Mapping*>(info);
+    {
+        auto& all = mappings();
+        std::lock_guard lock(all.m);
+        for (auto it = all.byPixels.begin(); it != all.byPixels.end(); ++it)
+            if (it->second.base == m->base) {
+                all.byPixels.erase(it);
+                break;
+            }
+    }
     munmap(m->base, m->length);
     delete m;
 }
+
+constexpr std::uint64_t PagePresent = 1ull << 63;
+constexpr std::uint64_t PageOfFileOrShared = 1ull << 61;
 
 // Below this size the allocator's own memory is as good.
 constexpr std::size_t MappedFrom = 256 * 1024;
@@ -29,8 +59,53 @@ constexpr std::size_t MappedFrom = 256 * 1024;
 }  // namespace
 
 QImage mappedImage(void* base, std::size_t length, std::size_t offset, int width, int height) {
-    return QImage(static_cast<uchar*>(base) + offset, width, height, qsizetype(width) * 4, QImage::Format_RGB32,
-                  unmapPixels, new Mapping{base, length});
+    uchar* pixels = static_cast<uchar*>(base) + offset;
+    {
+        auto& all = mappings();
+        std::lock_guard lock(all.m);
+        all.byPixels[pixels] = Mapping{base, length};
+    }
+    return QImage(pixels, width, height, qsizetype(width) * 4, QImage::Format_RGB32, unmapPixels,
+                  new Mapping{base, length});
+}
+
+int releaseFilePages(const QImage& image) {
+    Mapping map{};
+    {
+        auto& all = mappings();
+        std::lock_guard lock(all.m);
+        auto it = all.byPixels.find(image.constBits());
+        if (it == all.byPixels.end()) return 0;
+        map = it->second;
+    }
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    const auto first = reinterpret_cast<std::uintptr_t>(map.base) / page;
+    const std::size_t count = (map.length + page - 1) / page;
+    // The kernel tells each page's state; only the flags are needed, which
+    // any process may read of itself.
+    const int fd = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    std::vector<std::uint64_t> state(count);
+    const auto want = ssize_t(count * sizeof(std::uint64_t));
+    const bool read = pread(fd, state.data(), std::size_t(want), off_t(first * sizeof(std::uint64_t))) == want;
+    ::close(fd);
+    if (!read) return 0;
+    // A page still the file's is present and not anonymous; a page drawn on
+    // has become an anonymous copy and must stay.
+    auto clean = [&](std::size_t i) { return (state[i] & PagePresent) && (state[i] & PageOfFileOrShared); };
+    int released = 0;
+    for (std::size_t i = 0; i < count;) {
+        if (!clean(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < count && clean(end)) ++end;
+        if (madvise(static_cast<char*>(map.base) + i * page, (end - i) * page, MADV_DONTNEED) == 0)
+            released += int(end - i);
+        i = end;
+    }
+    return released;
 }
 
 QImage newPixelImage(int width, int height) {

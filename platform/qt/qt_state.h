@@ -72,7 +72,8 @@ struct BackendState {
     QPointer<CaretWidget> caret;
     std::map<int, QTimer*> timers;
     QPainter* paintPainter = nullptr;  // set while the main window paints
-    QRect paintRect;
+    QRegion paintRegion;  // of the paint under way, inside the window's shape
+    const plat::Surface* shownSurface = nullptr;  // last painted into the main window
     const ScriptedUser* scripted = nullptr;
     int quitCode = 0;
     bool quitPosted = false;
@@ -137,6 +138,9 @@ QImage picture(int id, int maxHeight = 1 << 20);
 // Reads the pictures from folder from now on; empty restores the folder
 // next to the program. For tests, and only while nothing is prefetched.
 void usePictureFolder(const QString& folder);
+// A PNG file read as such, without asking the image plugins; null when it
+// cannot be read.
+QImage readPng(const QString& path);
 // Whether the picture has a usable unpacked copy beside it.
 bool hasUnpacked(int id);
 const QImage& surfaceImage(const plat::Surface* s);
@@ -146,6 +150,10 @@ QImage newPixelImage(int width, int height);
 // An RGB32 picture on memory mapped with mmap at base (length bytes, the
 // pixels from offset on); the mapping goes with the last copy of the picture.
 QImage mappedImage(void* base, std::size_t length, std::size_t offset, int width, int height);
+// Hands back the pages of a picture mapped from a file that still hold the
+// file's own pixels (pages drawn on stay); a later read brings them back
+// from the file cache. Returns how many pages went.
+int releaseFilePages(const QImage& image);
 // A picture of its own with the first maxHeight rows of image, in RGB32.
 QImage ownCopy(const QImage& image, int maxHeight = 1 << 20);
 

@@ -62,7 +62,15 @@ Surface* createSurface(int width, int height) {
     return s;
 }
 
-void destroySurface(Surface* s) { delete s; }
+void destroySurface(Surface* s) {
+    auto& b = qt::backend();
+    if (b.shownSurface == s) b.shownSurface = nullptr;
+    delete s;
+}
+
+void releasePictureMemory(Surface* s) {
+    if (s && !s->img.isNull()) qt::releaseFilePages(s->img);
+}
 
 bool loadPicture(Surface* s, int pictureId) {
     if (!s) return false;

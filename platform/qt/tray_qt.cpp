@@ -19,7 +19,8 @@ namespace {
 QPointer<QSystemTrayIcon>& trayIcon() { return plat::qt::backend().trayIcon; }
 QPointer<QMenu>& trayMenu() { return plat::qt::backend().trayMenu; }
 
-QIcon programIcon() { return QIcon(QStringLiteral(":/icon/klemmora.png")); }
+// A tray slot is a few dozen pixels high.
+QIcon programIcon() { return QIcon(QPixmap::fromImage(plat::qt::readPng(QStringLiteral(":/icon/klemmora-48.png")))); }
 
 // A box waiting for its answer runs its own loop; a tray request then would
 // start or end things underneath it.

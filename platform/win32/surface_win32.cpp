@@ -117,6 +117,9 @@ bool loadPicture(Surface* s, int pictureId) {
 // program: there is nothing to decode ahead.
 void prefetchPictures(const int*, int, int) {}
 void cancelPrefetch() {}
+
+// Pictures are copied into memory of their own here; nothing is shared with a file.
+void releasePictureMemory(Surface*) {}
 // Fonts are measured on one device context the whole program shares, so
 // they are made when asked for, on the UI thread.
 void prefetchFonts(const std::vector<FontRequest>&) {}
