@@ -3,6 +3,7 @@
 // the clean skin, and painting copies the shown picture to the window.
 #include "app/render.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -21,10 +22,33 @@ constexpr int HoleTops[4] = {93, 289, 485, 681};
 
 bool isWhiteSkin(const std::string& skin) { return skin == "white"; }
 
+// The window buttons are drawn on the page pictures only, not on the clean
+// skins, which then stay the shipped pictures' pixels and take no memory of
+// their own there. An erase over part of a button draws that part again.
+void restoreFaces(App& a, int page, int x, int y, int w, int h) {
+    for (int i = 0; i < 11; ++i) {
+        const plat::Rect& r = WindowButtons[i].rect;
+        const int left = std::max(x, r.left), top = std::max(y, r.top);
+        const int right = std::min(x + w, r.right), bottom = std::min(y + h, r.bottom);
+        if (left >= right || top >= bottom) continue;
+        for (SurfaceRole role : {FocusedPage, DimmedPage})
+            plat::blit(surf(a, page, role), left, top, right - left, bottom - top, a.gfx.buttonFace[i], left - r.left,
+                       top - r.top, plat::Rop::Copy);
+    }
+}
+
+}  // namespace
+
 void eraseOn(App& a, int page, int x, int y, int w, int h) {
+    // A page not made yet gets its clean skin when it is; its pictures hold
+    // no pixels until then, and erasing would make them whole.
+    if (!a.gfx.pageReady[page]) return;
     plat::blit(surf(a, page, FocusedPage), x, y, w, h, surf(a, page, FocusedSkin), x, y, plat::Rop::Copy);
     plat::blit(surf(a, page, DimmedPage), x, y, w, h, surf(a, page, DimmedSkin), x, y, plat::Rop::Copy);
+    restoreFaces(a, page, x, y, w, h);
 }
+
+namespace {
 
 // A file title as wide as the sheet's own names get.
 constexpr const char* WidestTitle = "DailyTask_2026-12-28.pm2";
@@ -304,17 +328,14 @@ void paintFacesOn(App& a, plat::Surface* target) {
 }
 }  // namespace
 
-void paintButtonFaces(App& a, int page) {
-    for (int role = 0; role < 4; ++role) paintFacesOn(a, a.gfx.page[page][role]);
-}
-
 void loadSkin(App& a, int page, int bright, int dim) {
     // Each picture loads its skin by itself rather than copying another's:
     // a loaded picture shares the skin's pixels and takes memory of its own
-    // only for what is drawn on it.
+    // only for what is drawn on it. The buttons go on the pages alone
+    // (restoreFaces).
     for (SurfaceRole r : {FocusedPage, FocusedSkin, DimmedPage, DimmedSkin}) {
         plat::loadPicture(surf(a, page, r), r == FocusedPage || r == FocusedSkin ? bright : dim);
-        paintFacesOn(a, surf(a, page, r));
+        if (r == FocusedPage || r == DimmedPage) paintFacesOn(a, surf(a, page, r));
     }
 }
 

@@ -62,10 +62,7 @@ bool parseSheetDate(const std::string& title, int& y, int& m, int& d) {
 }
 
 // Erases a rectangle of the To-do pictures from their clean skins.
-void eraseTodo(App& a, int x, int y, int w, int h) {
-    plat::blit(surf(a, PageTodo, FocusedPage), x, y, w, h, surf(a, PageTodo, FocusedSkin), x, y, plat::Rop::Copy);
-    plat::blit(surf(a, PageTodo, DimmedPage), x, y, w, h, surf(a, PageTodo, DimmedSkin), x, y, plat::Rop::Copy);
-}
+void eraseTodo(App& a, int x, int y, int w, int h) { eraseOn(a, PageTodo, x, y, w, h); }
 
 // The mask cuts a black hole into the paper, the sprite then fills it.
 void drawMarkSprite(App& a, int line, int k, unsigned char mark) {

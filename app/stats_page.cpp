@@ -175,6 +175,7 @@ void showStatisticsPage(App& a) {
 
 void drawStatisticsPage(App& a) {
     if (!a.gfx.created) return;
+    preparePage(a, PageStats);  // made when first drawn
     drawMonthCharts(a);
     font(a, a.gfx.sheetFont);
     drawTextAt(a, heading(a).c_str(), 230, 8, PageStats);

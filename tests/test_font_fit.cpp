@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/buttons.h"
 #include "app/dispatch.h"
 #include "app/pages.h"
 #include "app/render.h"
@@ -109,6 +110,10 @@ struct Drawing {
 plat::Surface* cleanWith(App& a, int page, std::initializer_list<Drawing> texts, int width = WindowWidth) {
     plat::Surface* s = plat::createSurface(width, SurfaceHeight);
     plat::blit(s, 0, 0, WindowWidth, SurfaceHeight, surf(a, page, FocusedSkin), 0, 0, plat::Rop::Copy);
+    for (int i = 0; i < 11; ++i) {  // the buttons are on the page, not on its skin
+        const plat::Rect& r = WindowButtons[i].rect;
+        plat::blit(s, r.left, r.top, r.right - r.left, r.bottom - r.top, a.gfx.buttonFace[i], 0, 0, plat::Rop::Copy);
+    }
     plat::setTextColor(s, FocusedTextColour);
     for (const Drawing& d : texts) {
         plat::selectFont(s, d.font);
@@ -132,7 +137,7 @@ TEST_F(FontFitTest, HeadingEndsClearOfTheFileTitleWhoseFirstLetterStays) {
         SCOPED_TRACE(when);
         const PageGraphics& g = a().gfx;
         plat::Surface* page = surf(a(), PageTodo, FocusedPage);
-        plat::Surface* skin = surf(a(), PageTodo, FocusedSkin);
+        plat::Surface* skin = cleanWith(a(), PageTodo, {});  // the skin with the buttons
         plat::Surface* both = cleanWith(a(), PageTodo, {{TodoHeading, g.boldFont, TextLeft, 4},
                                                         {"DailyTask_2026-12-14.pm2", g.smallFont, FileTitleLeft, 5}});
         // Exactly both texts, neither cut by the other's erase (the strip
@@ -148,7 +153,7 @@ TEST_F(FontFitTest, HeadingEndsClearOfTheFileTitleWhoseFirstLetterStays) {
         std::vector<int> titleInk = inkColumns(page, skin, FileTitleLeft, FileTitleLeft + 12, 0, 40);
         ASSERT_FALSE(titleInk.empty()) << "the title's D";
         EXPECT_LE(titleInk.front(), FileTitleLeft + 3);
-        for (plat::Surface* s : {both, heading}) plat::destroySurface(s);
+        for (plat::Surface* s : {both, heading, skin}) plat::destroySurface(s);
     };
     expectStripHoldsBoth("after the start");
     type(" and the month");

@@ -146,15 +146,36 @@ TEST_F(PagesTest, SkinSettingChoosesThePictureOfTheTodoSheet) {
     plat::destroySurface(classic);
 }
 
-TEST_F(PagesTest, ButtonFacesArePartOfEveryPicture) {
+// The buttons are on both pictures of every page, and come back wherever an
+// erase from the clean skin (which has none) runs over them.
+TEST_F(PagesTest, ButtonFacesArePartOfEveryPageAndSurviveErasing) {
     startProgram();
-    plat::Surface* face = plat::createSurface(20, 40);
-    ASSERT_TRUE(plat::loadPicture(face, 126));
+    plat::Surface* help = plat::createSurface(20, 40);
+    plat::Surface* start = plat::createSurface(20, 40);
+    ASSERT_TRUE(plat::loadPicture(help, 126));
+    ASSERT_TRUE(plat::loadPicture(start, 129));
     preparePage(a(), PageStats);  // made when first shown
-    for (int page = 0; page < 3; ++page)
-        for (SurfaceRole r : {FocusedPage, FocusedSkin, DimmedPage, DimmedSkin})
-            EXPECT_EQ(plat::pixelAt(surf(a(), page, r), 614, 14), plat::pixelAt(face, 10, 10)) << page << "/" << r;
-    plat::destroySurface(face);
+    auto facesShown = [&](int page, const char* when) {
+        for (SurfaceRole r : {FocusedPage, DimmedPage}) {
+            plat::Surface* s = surf(a(), page, r);
+            for (auto [x, y] : {std::pair{606, 6}, {614, 14}, {622, 22}})
+                EXPECT_EQ(plat::pixelAt(s, x, y), plat::pixelAt(help, x - 604, y - 4)) << when << " " << page << "/" << r;
+            // The timer's corner display runs over part of the start button.
+            for (auto [x, y] : {std::pair{45, 29}, {59, 47}, {63, 40}})
+                EXPECT_EQ(plat::pixelAt(s, x, y), plat::pixelAt(start, x - 44, y - 28)) << when << " " << page << "/" << r;
+        }
+    };
+    for (int page = 0; page < 3; ++page) {
+        facesShown(page, "made");
+        EXPECT_NE(plat::pixelAt(surf(a(), page, FocusedSkin), 614, 14), plat::pixelAt(help, 10, 10));
+        restoreRectOn(a(), page, 4, 4, 56, 56);
+        restoreRectOn(a(), page, 610, 0, 60, 10);
+        facesShown(page, "erased");
+        restoreRectOn(a(), page, 0, 0, 670, 865);
+        facesShown(page, "page erased");
+    }
+    plat::destroySurface(help);
+    plat::destroySurface(start);
 }
 
 TEST_F(PagesTest, HeadingsAndTheUnplannedRowAreDrawn) {

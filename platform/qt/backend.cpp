@@ -54,6 +54,7 @@ bool initBackend(int argc, char** argv) {
     // large blocks back as soon as they are freed.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 1);
     qt::preferXWayland();
     // Qt puts pictures on an X11 screen through shared memory and then waits
     // for the server before it may draw into that memory again: a round trip

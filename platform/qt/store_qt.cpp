@@ -19,6 +19,20 @@ std::unique_ptr<QSettings>& holder() {
     return s;
 }
 
+// QSettings finds out whether its file can be written by opening it, each
+// time it is asked; a start asks for every value it writes. The answer is
+// kept until the next write to disk, which may find otherwise.
+int& writableAnswer() {
+    static int answer = -1;
+    return answer;
+}
+
+bool writable(QSettings& s) {
+    int& answer = writableAnswer();
+    if (answer < 0) answer = s.isWritable() ? 1 : 0;
+    return answer == 1;
+}
+
 QSettings& settings() {
     auto& s = holder();
     if (!s) s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
@@ -38,7 +52,7 @@ bool storeKeyExists(const std::string& key) {
 
 bool storeCreateKey(const std::string& key) {
     QSettings& s = settings();
-    if (!usable(s) || !s.isWritable()) return false;
+    if (!usable(s) || !writable(s)) return false;
     // An INI group exists once it holds a value; callers fill it right after.
     (void)key;
     return true;
@@ -69,22 +83,26 @@ StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out) {
 
 bool storeWriteString(const std::string& name, const std::string& value) {
     QSettings& s = settings();
-    if (!s.isWritable()) return false;
+    if (!writable(s)) return false;
     s.setValue(QString::fromStdString(name), QString::fromStdString(value));
     return true;
 }
 
 bool storeWriteNumber(const std::string& name, std::uint32_t value) {
     QSettings& s = settings();
-    if (!s.isWritable()) return false;
+    if (!writable(s)) return false;
     s.setValue(QString::fromStdString(name), static_cast<qulonglong>(value));
     return true;
 }
 
-void storeSync() { settings().sync(); }
+void storeSync() {
+    settings().sync();
+    writableAnswer() = -1;
+}
 
 void storeUseFolder(const std::string& folder) {
     holder().reset();
+    writableAnswer() = -1;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
 }
 
