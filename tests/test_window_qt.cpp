@@ -3,6 +3,7 @@
 // the timer tooltip's line width, and the window moved by its top strip
 // when no window manager does it.
 #include <QApplication>
+#include <QScreen>
 #include <QFontMetrics>
 #include <QTest>
 #include <QToolTip>
@@ -191,10 +192,25 @@ TEST_F(RealWindowTest, TheSheetKeepsItsTextWhileTheFocusComesAndGoes) {
                             std::size_t(r.width()) * 4);
         return inside;
     };
+    // What the window really shows, painted into its backing store rather
+    // than rendered anew for the grab.
+    auto shown = [&] {
+        QApplication::processEvents();
+        QImage img = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QImage inside(w->size(), QImage::Format_RGB32);
+        inside.fill(Qt::black);
+        for (const QRect& r : shape)
+            for (int y = r.top(); y <= r.bottom() && y < img.height(); ++y)
+                std::memcpy(inside.scanLine(y) + r.left() * 4, img.constScanLine(y) + r.left() * 4,
+                            std::size_t(r.width()) * 4);
+        return inside;
+    };
     const QImage active = shot();
+    EXPECT_TRUE(shown() == active);
     activateAnotherWindow();
     QTRY_VERIFY(!a().hasFocus);
     const QImage inactive = shot();
+    EXPECT_TRUE(shown() == inactive);
     EXPECT_FALSE(inactive == active);
     // The active picture was let go of as the inactive one was painted.
     EXPECT_EQ(plat::qt::releaseFilePages(plat::qt::surfaceImage(surf(a(), PageTodo, FocusedPage))), 0);

@@ -1,11 +1,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "platform/qt/keys_qt.h"
@@ -265,13 +270,55 @@ void invalidate(const Rect& r) {
     else if (auto* w = b.main.data()) w->update(rect);
 }
 
+namespace {
+
+// A fresh backing store's memory comes in one page fault per 4 KiB on first
+// touch, 565 of them for the sheet; on virtual machines these made up most
+// of the first paint. Asked for in one call they cost a fraction.
+void prefault(uchar* bits, qsizetype bytes, int advice, const uchar*& done) {
+    if (bits == done) return;
+    done = bits;
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(bits) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(bits) + std::uintptr_t(bytes)) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, advice);
+}
+
+// Copies the picture's rows straight into the window's backing store where
+// the painter draws into plain memory of the same pixel size without any
+// transformation. Through QPainter, the window's shape makes the clip a
+// region of many rectangles: drawn through it whole, the raster engine
+// blends span by span on helper threads with a 1.3 MB buffer; drawn a
+// rectangle at a time, the clip changes cost more than the copying.
+bool copyIntoBackingStore(QPainter& p, const QImage& src, const QRegion& region, const QRect& page) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !p.deviceTransform().isIdentity()) return false;
+    auto* dst = dynamic_cast<QImage*>(engine->paintDevice());
+    const auto opaque32 = [](QImage::Format f) {
+        return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32;
+    };
+    if (!dst || !dst->isDetached() || !opaque32(dst->format()) || src.format() != QImage::Format_RGB32 || dst->devicePixelRatio() != 1.0)
+        return false;
+#ifdef MADV_POPULATE_WRITE
+    static const uchar* populated = nullptr;
+    prefault(dst->bits(), dst->sizeInBytes(), MADV_POPULATE_WRITE, populated);
+#endif
+    const QRect bounds = dst->rect() & src.rect() & page;
+    for (const QRect& r : region) {
+        const QRect part = r & bounds;
+        if (part.isEmpty()) continue;
+        const std::size_t bytes = std::size_t(part.width()) * 4;
+        for (int y = part.top(); y <= part.bottom(); ++y)
+            std::memcpy(dst->scanLine(y) + part.left() * 4, src.constScanLine(y) + part.left() * 4, bytes);
+    }
+    return true;
+}
+
+}  // namespace
+
 void paintFrom(const Surface* s, int width, int height) {
     auto& b = backend();
     if (!b.paintPainter || !s) return;
-    // The window's shape makes the paint's clip a region of many rectangles,
-    // and through such a clip the raster engine blends the picture span by
-    // span on helper threads with a buffer of its own (1.3 MB and two
-    // threads for the whole sheet). Within one rectangle it copies rows.
     // Only the picture on screen keeps the pixels it has not been drawn on
     // in memory: the sheet has one picture for the active window and one
     // for the inactive, and each is read whole when shown.
@@ -282,6 +329,7 @@ void paintFrom(const Surface* s, int width, int height) {
     const QImage& img = qt::surfaceImage(s);
     const QRect page(0, 0, width, height);
     QPainter& p = *b.paintPainter;
+    if (copyIntoBackingStore(p, img, b.paintRegion, page)) return;
     for (const QRect& r : b.paintRegion) {
         const QRect part = r & page;
         if (part.isEmpty()) continue;
