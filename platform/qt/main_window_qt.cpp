@@ -204,6 +204,9 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
     if (!icon.isNull()) b.main->setWindowIcon(icon);
     // Shown with the window rather than later (caret_qt.cpp).
     qt::makeCaretWidget();
+    // The native window is made now, unmapped, while the fonts are still
+    // being made on their thread; showing it later only maps it.
+    b.main->winId();
     return true;
 }
 
