@@ -136,7 +136,7 @@ void startupFigures(const std::string& dir, int runs, Figures& f) {
             r.kb.push_back(static_cast<double>(l.peakKb));
         }
     std::printf("Start-up to first painted frame (median of %d runs) and peak memory (Klemmora's once the\n"
-                "hidden pages and the tray icon are ready too):\n",
+                "Activity Inventory and the tray icon are ready too):\n",
                 runs);
     for (auto& r : rows)
         std::printf("  %-16s %8.1f ms   %7.1f MB\n", r.name, median(r.ms), median(r.kb) / 1024.0);
