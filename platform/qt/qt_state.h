@@ -1,5 +1,6 @@
 // The Qt backend's own state: one record for the whole backend.
 #pragma once
+#include <QFont>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
@@ -144,6 +145,8 @@ QImage readPng(const QString& path);
 // Whether the picture has a usable unpacked copy beside it.
 bool hasUnpacked(int id);
 const QImage& surfaceImage(const plat::Surface* s);
+// The Qt font a sheet font draws with.
+const QFont& qfontOf(const plat::Font* f);
 // An RGB32 picture of that size whose memory is in place before it is first
 // written (its contents are undefined).
 QImage newPixelImage(int width, int height);

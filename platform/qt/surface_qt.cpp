@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QApplication>
 #include <QPainter>
+#include <QRawFont>
 #include <algorithm>
 #include <array>
 #include <thread>
@@ -19,7 +20,7 @@ namespace plat {
 struct Font {
     QFont qfont;
     int ascent = 0;
-    std::array<int, 256> widths{};
+    mutable std::array<int, 256> widths{};  // -1 until measured (widthOf)
     std::array<QChar, 256> chars{};
 };
 
@@ -109,13 +110,26 @@ int advance(const QFontMetrics& fm, unsigned char c) {
     return fm.horizontalAdvance(c < 32 ? QChar(' ') : QChar(cp1252Char(c)));
 }
 
+// Characters the face has no glyph for (the handwriting face lacks most of
+// 0x80 to 0xA0) come from a fallback face, which fontconfig must first find
+// and Qt load for each size: most of the measuring time, for characters
+// hardly ever typed. They are measured when first asked for.
 void measure(Font* f) {
     QFontMetrics fm(f->qfont);
     f->ascent = fm.ascent();
+    const QRawFont face = QRawFont::fromFont(f->qfont);
     for (int c = 0; c < 256; ++c) {
-        f->chars[c] = QChar(cp1252Char(static_cast<unsigned char>(c)));
-        f->widths[c] = advance(fm, static_cast<unsigned char>(c));
+        const auto byte = static_cast<unsigned char>(c);
+        f->chars[c] = QChar(cp1252Char(byte));
+        const QChar drawn = c < 32 ? QChar(' ') : f->chars[c];
+        f->widths[c] = face.isValid() && !face.supportsCharacter(drawn) ? -1 : advance(fm, byte);
     }
+}
+
+int widthOf(const Font* f, unsigned char c) {
+    int& w = f->widths[c];
+    if (w < 0) w = advance(QFontMetrics(f->qfont), c);
+    return w;
 }
 
 // Narrower than this a face stops looking like itself; a face that still
@@ -197,7 +211,7 @@ Font* createFont(const std::string& face, int height, int weight, const std::vec
 int textWidth(const Font* f, const std::string& bytes) {
     if (!f) return 0;
     int w = 0;
-    for (char c : bytes) w += f->widths[static_cast<unsigned char>(c)];
+    for (char c : bytes) w += widthOf(f, static_cast<unsigned char>(c));
     return w;
 }
 
@@ -219,7 +233,7 @@ void setTextColor(Surface* s, Rgb c) {
 
 int charWidth(const Surface* s, unsigned char c) {
     if (!s || !s->font) return 8;
-    return s->font->widths[c];
+    return widthOf(s->font, c);
 }
 
 void textOut(Surface* s, int x, int y, const char* bytes, int count) {
@@ -233,7 +247,7 @@ void textOut(Surface* s, int x, int y, const char* bytes, int count) {
     for (int i = 0; i < count; ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
         p.drawText(QPoint(x, baseline), QString(s->font->chars[c]));
-        x += s->font->widths[c];
+        x += widthOf(s->font, c);
     }
 }
 
@@ -316,5 +330,7 @@ std::uint32_t pixelAt(const Surface* s, int x, int y) {
 namespace plat::qt {
 
 const QImage& surfaceImage(const Surface* s) { return plat::pixels(s); }
+
+const QFont& qfontOf(const plat::Font* f) { return f->qfont; }
 
 }  // namespace plat::qt
