@@ -319,24 +319,14 @@ void drawFileTitle(App& a, const std::string& title) {
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
 }
 
-namespace {
-void paintFacesOn(App& a, plat::Surface* target) {
-    for (int i = 0; i < 11; ++i) {
-        const auto& r = WindowButtons[i].rect;
-        plat::blit(target, r.left, r.top, r.right - r.left, r.bottom - r.top, a.gfx.buttonFace[i], 0, 0, plat::Rop::Copy);
-    }
-}
-}  // namespace
-
 void loadSkin(App& a, int page, int bright, int dim) {
     // Each picture loads its skin by itself rather than copying another's:
     // a loaded picture shares the skin's pixels and takes memory of its own
     // only for what is drawn on it. The buttons go on the pages alone
     // (restoreFaces).
-    for (SurfaceRole r : {FocusedPage, FocusedSkin, DimmedPage, DimmedSkin}) {
+    for (SurfaceRole r : {FocusedPage, FocusedSkin, DimmedPage, DimmedSkin})
         plat::loadPicture(surf(a, page, r), r == FocusedPage || r == FocusedSkin ? bright : dim);
-        if (r == FocusedPage || r == DimmedPage) paintFacesOn(a, surf(a, page, r));
-    }
+    restoreFaces(a, page, 0, 0, WindowWidth, WindowHeight);
 }
 
 void applySkinAndFont(App& a, const std::string& skin) {

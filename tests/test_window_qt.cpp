@@ -181,22 +181,9 @@ TEST_F(RealWindowTest, TheSheetKeepsItsTextWhileTheFocusComesAndGoes) {
     for (char c : std::string("Focus and back")) QTest::keyClick(w, c);
     plat::hideCaret();
     const QRegion shape = w->mask();
-    // The window's pixels inside its shape.
-    auto shot = [&] {
-        QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QImage inside(img.size(), QImage::Format_RGB32);
-        inside.fill(Qt::black);
-        for (const QRect& r : shape)
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                std::memcpy(inside.scanLine(y) + r.left() * 4, img.constScanLine(y) + r.left() * 4,
-                            std::size_t(r.width()) * 4);
-        return inside;
-    };
-    // What the window really shows, painted into its backing store rather
-    // than rendered anew for the grab.
-    auto shown = [&] {
-        QApplication::processEvents();
-        QImage img = w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // The pixels inside the window's shape; outside it nothing is painted.
+    auto insideShape = [&](const QImage& picture) {
+        QImage img = picture.convertToFormat(QImage::Format_RGB32);
         QImage inside(w->size(), QImage::Format_RGB32);
         inside.fill(Qt::black);
         for (const QRect& r : shape)
@@ -204,6 +191,13 @@ TEST_F(RealWindowTest, TheSheetKeepsItsTextWhileTheFocusComesAndGoes) {
                 std::memcpy(inside.scanLine(y) + r.left() * 4, img.constScanLine(y) + r.left() * 4,
                             std::size_t(r.width()) * 4);
         return inside;
+    };
+    // The window rendered anew for a grab.
+    auto shot = [&] { return insideShape(w->grab().toImage()); };
+    // What the window really shows, painted into its backing store.
+    auto shown = [&] {
+        QApplication::processEvents();
+        return insideShape(w->screen()->grabWindow(w->winId()).toImage());
     };
     const QImage active = shot();
     EXPECT_TRUE(shown() == active);

@@ -278,13 +278,19 @@ namespace {
 // A fresh backing store's memory comes in one page fault per 4 KiB on first
 // touch, 565 of them for the sheet; on virtual machines these made up most
 // of the first paint. Asked for in one call they cost a fraction.
-void prefault(uchar* bits, qsizetype bytes, int advice, const uchar*& done) {
-    if (bits == done) return;
-    done = bits;
+void populateOnce(QImage& img) {
+#ifdef MADV_POPULATE_WRITE
+    static const uchar* populated = nullptr;
+    uchar* bits = img.bits();
+    if (bits == populated) return;
+    populated = bits;
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const auto from = (reinterpret_cast<std::uintptr_t>(bits) + page - 1) & ~(page - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(bits) + std::uintptr_t(bytes)) & ~(page - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, advice);
+    const auto to = (reinterpret_cast<std::uintptr_t>(bits) + std::uintptr_t(img.sizeInBytes())) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)img;
+#endif
 }
 
 // Copies the picture's rows straight into the window's backing store where
@@ -302,10 +308,7 @@ bool copyIntoBackingStore(QPainter& p, const QImage& src, const QRegion& region,
     };
     if (!dst || !dst->isDetached() || !opaque32(dst->format()) || src.format() != QImage::Format_RGB32 || dst->devicePixelRatio() != 1.0)
         return false;
-#ifdef MADV_POPULATE_WRITE
-    static const uchar* populated = nullptr;
-    prefault(dst->bits(), dst->sizeInBytes(), MADV_POPULATE_WRITE, populated);
-#endif
+    populateOnce(*dst);
     const QRect bounds = dst->rect() & src.rect() & page;
     for (const QRect& r : region) {
         const QRect part = r & bounds;

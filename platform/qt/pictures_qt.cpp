@@ -223,7 +223,6 @@ void prefetchPictures(const int* ids, int count, int maxHeight) {
 namespace plat {
 
 void cancelPrefetch() {
-    qt::finishFontWarmUp();
     qt::finishFontPrefetch(true);
     auto& c = qt::cache();
     {

@@ -21,6 +21,7 @@ namespace {
 struct Mapping {
     void* base;
     std::size_t length;
+    const uchar* pixels;
 };
 
 // The live mappings by the address of their pixels; pictures are made and
@@ -40,11 +41,7 @@ void unmapPixels(void* info) {
     {
         auto& all = mappings();
         std::lock_guard lock(all.m);
-        for (auto it = all.byPixels.begin(); it != all.byPixels.end(); ++it)
-            if (it->second.base == m->base) {
-                all.byPixels.erase(it);
-                break;
-            }
+        all.byPixels.erase(m->pixels);
     }
     munmap(m->base, m->length);
     delete m;
@@ -60,13 +57,13 @@ constexpr std::size_t MappedFrom = 256 * 1024;
 
 QImage mappedImage(void* base, std::size_t length, std::size_t offset, int width, int height) {
     uchar* pixels = static_cast<uchar*>(base) + offset;
+    const Mapping map{base, length, pixels};
     {
         auto& all = mappings();
         std::lock_guard lock(all.m);
-        all.byPixels[pixels] = Mapping{base, length};
+        all.byPixels[pixels] = map;
     }
-    return QImage(pixels, width, height, qsizetype(width) * 4, QImage::Format_RGB32, unmapPixels,
-                  new Mapping{base, length});
+    return QImage(pixels, width, height, qsizetype(width) * 4, QImage::Format_RGB32, unmapPixels, new Mapping(map));
 }
 
 int releaseFilePages(const QImage& image) {
