@@ -22,7 +22,7 @@ void onTimer(App& a, int id) {
             // The tray icon asks the desktop over its session bus, which
             // would hold up the first frame; nothing there is needed sooner.
             plat::killTimer(TimerPreparePages);
-            prepareHiddenPages(a);
+            afterFirstFrame(a);
             setUpTray(a);
             break;
         default: break;

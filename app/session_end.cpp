@@ -11,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/services.h"
 #include "platform/session.h"
+#include "platform/store.h"
 #include "platform/window.h"
 
 namespace {
@@ -47,6 +48,7 @@ void endSessionUnattended(App& a, const std::string& reason) {
         saveInventory(a);
     }
     saveMonthStats(a);
+    plat::storeHoldSync(false);
     saveSettings(a);
     plat::closeNoticeWindow();
     // The main window stays until the process ends: a box or dialog that

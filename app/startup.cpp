@@ -115,6 +115,9 @@ bool createMainWindowSequence(App& a) {
     plat::setDispatcher([&a](const plat::Event& e) { return dispatch(a, e); });
     createWindowOutline();
     createPageSurfaces(a);
+    // The start's count and any default settings written now go to disk
+    // once the first frame is shown (afterFirstFrame).
+    plat::storeHoldSync(true);
     std::uint32_t n = countStart();
     if (n % 5 == 0) a.update.updateCheckDue = true;
     if (n % 28 == 0) donationPrompt(a);
@@ -135,6 +138,11 @@ bool createMainWindowSequence(App& a) {
     logOsLines(a);
     a.windowCreated = true;
     return true;
+}
+
+void afterFirstFrame(App& a) {
+    plat::storeHoldSync(false);
+    prepareHiddenPages(a);
 }
 
 int runProgram(App& a) {
@@ -162,6 +170,7 @@ void shutdownSequence(App& a) {
     a.timer.running = false;
     closeTimerWindow(a);
     plat::stopSound();
+    plat::storeHoldSync(false);
     saveSettings(a);
     joinVersionCheck(a);
     if (!promptSaveChanges(a)) {

@@ -11,6 +11,9 @@ void startupLoad(App& a);
 void startupLoadFiles(App& a);
 // The creation sequence of the main window; false when the window can't be made.
 bool createMainWindowSequence(App& a);
+// What waits until the first frame is shown: the settings written at the
+// start go to disk, the hidden pages are made (the tray comes after this).
+void afterFirstFrame(App& a);
 // The shutdown sequence (window destroyed).
 void shutdownSequence(App& a);
 void onClose(App& a);

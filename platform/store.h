@@ -18,6 +18,10 @@ StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out);
 bool storeWriteString(const std::string& name, const std::string& value);
 bool storeWriteNumber(const std::string& name, std::uint32_t value);
 void storeSync();
+// While held, storeSync only notes that values wait to go to disk; letting
+// go writes them. A start holds them until its first frame is shown, as the
+// flushes to disk would otherwise delay it.
+void storeHoldSync(bool hold);
 // Opens the store anew inside the given folder (tests give each run its own).
 void storeUseFolder(const std::string& folder);
 

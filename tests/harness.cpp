@@ -88,7 +88,7 @@ void KlemmoraTest::startProgram() {
     writeWorkDir();
     ASSERT_TRUE(world::startProgram(a()));
     // What the program does right after its first frame.
-    prepareHiddenPages(a());
+    afterFirstFrame(a());
 }
 
 void KlemmoraTest::restartProgram() {

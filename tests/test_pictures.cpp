@@ -77,6 +77,24 @@ TEST_F(PicturesTest, TheBuildUnpacksEverySkinWithThePngsPixels) {
     }
 }
 
+// The small pictures every start shows are unpacked too, so the start reads
+// no PNG at all.
+TEST_F(PicturesTest, TheSmallPicturesOfEveryStartAreUnpackedWithThePngsPixels) {
+    const std::initializer_list<int> ids = {102, 106, 115, 118, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136};
+    const std::string pngOnly = folderWith("small-png", ids, false);
+    const std::string both = folderWith("small-both", ids, true);
+    for (int id : ids) {
+        plat::qt::usePictureFolder(QString::fromStdString(pngOnly));
+        const QImage fromPng = plat::qt::picture(id, Height);
+        plat::qt::usePictureFolder(QString::fromStdString(both));
+        ASSERT_TRUE(plat::qt::hasUnpacked(id)) << id;
+        const QImage fromCopy = plat::qt::picture(id, Height);
+        ASSERT_FALSE(fromPng.isNull()) << id;
+        EXPECT_EQ(fromCopy.size(), fromPng.size()) << id;
+        EXPECT_TRUE(fromCopy == fromPng) << "picture " << id << " differs from its PNG";
+    }
+}
+
 // A damaged copy is passed over for the PNG; none of these may crash or show
 // stray pixels.
 TEST_F(PicturesTest, ADamagedUnpackedCopyFallsBackToThePng) {

@@ -173,6 +173,14 @@ TEST_F(RealWindowTest, TheFontWarmUpHasEndedWhenTheBackendHasStarted) {
 // The sheet has a picture for the active window and one for the inactive;
 // the one not shown lets go of its clean pixels when the other is painted.
 // What was typed on either must survive that, however often the focus goes.
+// The icon is read once the first frame is painted, off the start's path.
+TEST_F(RealWindowTest, TheWindowGetsItsIconOnceItsFirstFrameIsShown) {
+    QWidget* w = mainWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(!w->windowIcon().isNull());
+    EXPECT_EQ(w->windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
+}
+
 TEST_F(RealWindowTest, TheSheetKeepsItsTextWhileTheFocusComesAndGoes) {
     QWidget* w = mainWidget();
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(300, 200));

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPaintEngine>
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "platform/qt/keys_qt.h"
@@ -32,6 +34,59 @@ namespace {
 void sendMouse(EventKind kind, QMouseEvent* e) {
     QPoint p = e->position().toPoint();
     dispatch(Event{kind, 0, 0, p.x(), p.y()});
+}
+
+// Writes once to each page of fresh memory: the first write to a page is
+// what costs, most of all on virtual machines, whichever thread makes it.
+void touchPages(uchar* bits, std::size_t bytes) {
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto from = (reinterpret_cast<std::uintptr_t>(bits) + page - 1) & ~(page - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(bits) + bytes) & ~(page - 1);
+    if (to <= from) return;
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+    for (auto p = from; p < to; p += page) *reinterpret_cast<volatile uchar*>(p) = 0;
+}
+
+struct Pretouch {
+    std::thread worker;
+    const uchar* bits = nullptr;
+    ~Pretouch() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+Pretouch& pretouch() {
+    static Pretouch t;
+    return t;
+}
+
+// Waits for the helper that touches the backing store ahead. It must have
+// ended before the event loop runs, which may resize or free that store.
+void finishPretouch() {
+    auto& t = pretouch();
+    if (t.worker.joinable()) t.worker.join();
+}
+
+// Whether these pixels were touched ahead (once: a later store is new).
+bool pretouched(const uchar* bits) {
+    finishPretouch();
+    return std::exchange(pretouch().bits, nullptr) == bits && bits;
+}
+
+// The window's backing store is made with the window, and a helper thread
+// writes to its pages while the start goes on; the first paint only copies.
+void pretouchBackingStore(QWidget* w) {
+    QBackingStore* store = w->backingStore();
+    if (!store) return;
+    store->resize(w->size());
+    auto* img = dynamic_cast<QImage*>(store->paintDevice());
+    if (!img || img->isNull()) return;
+    pretouched(nullptr);
+    auto& t = pretouch();
+    t.bits = img->bits();
+    t.worker = std::thread(touchPages, img->bits(), std::size_t(img->sizeInBytes()));
 }
 
 }  // namespace
@@ -70,6 +125,10 @@ void MainWidget::paintEvent(QPaintEvent* e) {
     b.paintRegion = mask().isEmpty() ? e->region() : e->region() & mask();
     dispatch(Event{EventKind::Paint});
     b.paintPainter = nullptr;
+    // The icon is for the task bar and window lists, which can wait for the
+    // first frame; reading it is the start's only picture decoding.
+    if (!std::exchange(iconGiven, true))
+        QMetaObject::invokeMethod(this, [this] { setWindowIcon(plat::qt::programIcon()); }, Qt::QueuedConnection);
 }
 
 void MainWidget::keyPressEvent(QKeyEvent* e) {
@@ -175,6 +234,9 @@ QRegion roundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight) {
 // A tick's marker and title go to the server in one write, painted at once
 // rather than on a posted request that would wake the event loop again.
 void releaseRepaints(bool now) {
+    // Also before any modal loop: no event loop may run while the helper
+    // still writes into the window's backing store.
+    finishPretouch();
     auto& b = backend();
     b.gatheringRepaints = false;
     QRegion r = std::exchange(b.gatheredRepaint, QRegion());
@@ -198,19 +260,17 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
     b.main->setMaximumSize(width, height);
     b.main->resize(width, height);
     b.main->move(x, y);
-    // Window lists and task bars draw it at 48 pixels at most; the large
-    // sizes come from the icon theme. The 256-pixel one cost 0.8 MB here.
-    QPixmap icon = QPixmap::fromImage(qt::readPng(":/icon/klemmora-48.png"));
-    if (!icon.isNull()) b.main->setWindowIcon(icon);
     // Shown with the window rather than later (caret_qt.cpp).
     qt::makeCaretWidget();
     // The native window is made now, unmapped, while the fonts are still
     // being made on their thread; showing it later only maps it.
     b.main->winId();
+    pretouchBackingStore(b.main);
     return true;
 }
 
 void destroyMainWindow() {
+    pretouched(nullptr);
     auto& b = backend();
     if (b.main) {
         b.main->closing = true;
@@ -223,6 +283,7 @@ void destroyMainWindow() {
 bool mainWindowExists() { return backend().main != nullptr; }
 
 void showMainWindow() {
+    finishPretouch();
     if (auto* w = backend().main.data()) {
         w->show();
         w->activateWindow();
@@ -275,22 +336,17 @@ void invalidate(const Rect& r) {
 
 namespace {
 
-// A fresh backing store's memory comes in one page fault per 4 KiB on first
+// A fresh backing store's memory costs a page fault per 4 KiB on first
 // touch, 565 of them for the sheet; on virtual machines these made up most
-// of the first paint. Asked for in one call they cost a fraction.
+// of the first paint. A store made later than the window's (a resize) is
+// touched here, in one go.
 void populateOnce(QImage& img) {
-#ifdef MADV_POPULATE_WRITE
     static const uchar* populated = nullptr;
     uchar* bits = img.bits();
     if (bits == populated) return;
     populated = bits;
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<std::uintptr_t>(bits) + page - 1) & ~(page - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(bits) + std::uintptr_t(img.sizeInBytes())) & ~(page - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-    (void)img;
-#endif
+    if (pretouched(bits)) return;
+    touchPages(bits, std::size_t(img.sizeInBytes()));
 }
 
 // Copies the picture's rows straight into the window's backing store where

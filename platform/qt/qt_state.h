@@ -1,6 +1,7 @@
 // The Qt backend's own state: one record for the whole backend.
 #pragma once
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
@@ -142,6 +143,8 @@ void usePictureFolder(const QString& folder);
 // A PNG file read as such, without asking the image plugins; null when it
 // cannot be read.
 QImage readPng(const QString& path);
+// The program's 48-pixel icon, for the window and the tray.
+QIcon programIcon();
 // Whether the picture has a usable unpacked copy beside it.
 bool hasUnpacked(int id);
 const QImage& surfaceImage(const plat::Surface* s);

@@ -2,9 +2,11 @@
 // folder on this platform). Values of the main key are top-level keys, those
 // of the "settings" subkey live in the [settings] group.
 #include <QFileInfo>
+#include <QEvent>
 #include <QSettings>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/first_start.h"
 #include "platform/store.h"
@@ -33,9 +35,26 @@ bool writable(QSettings& s) {
     return answer == 1;
 }
 
+struct SyncHold : QObject {
+    bool held = false;
+    bool pending = false;
+    // QSettings writes its file by itself at the next turn of the event loop
+    // after a change; every change here is followed by storeSync anyway,
+    // and a held one must wait.
+    bool eventFilter(QObject*, QEvent* e) override { return held && e->type() == QEvent::UpdateRequest; }
+};
+
+SyncHold& syncHold() {
+    static SyncHold h;
+    return h;
+}
+
 QSettings& settings() {
     auto& s = holder();
-    if (!s) s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
+    if (!s) {
+        s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
+        s->installEventFilter(&syncHold());
+    }
     return *s;
 }
 
@@ -96,12 +115,24 @@ bool storeWriteNumber(const std::string& name, std::uint32_t value) {
 }
 
 void storeSync() {
+    if (auto& h = syncHold(); h.held) {
+        h.pending = true;
+        return;
+    }
     settings().sync();
     writableAnswer() = -1;
 }
 
+void storeHoldSync(bool hold) {
+    auto& h = syncHold();
+    h.held = hold;
+    if (!hold && std::exchange(h.pending, false)) storeSync();
+}
+
 void storeUseFolder(const std::string& folder) {
+    // What the old store still held is written as it closes.
     holder().reset();
+    syncHold().held = syncHold().pending = false;
     writableAnswer() = -1;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
 }

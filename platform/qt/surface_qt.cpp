@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QApplication>
 #include <QPainter>
-#include <QRawFont>
 #include <algorithm>
 #include <array>
 #include <thread>
@@ -110,19 +109,17 @@ int advance(const QFontMetrics& fm, unsigned char c) {
     return fm.horizontalAdvance(c < 32 ? QChar(' ') : QChar(cp1252Char(c)));
 }
 
-// Characters the face has no glyph for (the handwriting face lacks most of
-// 0x80 to 0xA0) come from a fallback face, which fontconfig must first find
-// and Qt load for each size: most of the measuring time, for characters
-// hardly ever typed. They are measured when first asked for.
+// A character's width is measured when first asked for: a start draws a few
+// dozen of the 256, and measuring all of them for each of the sheet's fonts
+// took longer than drawing the first frame. Those the face has no glyph for
+// (the handwriting face lacks most of 0x80 to 0xA0) would even make
+// fontconfig find, and Qt load, a fallback face for each size.
 void measure(Font* f) {
     QFontMetrics fm(f->qfont);
     f->ascent = fm.ascent();
-    const QRawFont face = QRawFont::fromFont(f->qfont);
     for (int c = 0; c < 256; ++c) {
-        const auto byte = static_cast<unsigned char>(c);
-        f->chars[c] = QChar(cp1252Char(byte));
-        const QChar drawn = c < 32 ? QChar(' ') : f->chars[c];
-        f->widths[c] = face.isValid() && !face.supportsCharacter(drawn) ? -1 : advance(fm, byte);
+        f->chars[c] = QChar(cp1252Char(static_cast<unsigned char>(c)));
+        f->widths[c] = -1;
     }
 }
 
@@ -178,8 +175,8 @@ bool sameFits(const std::vector<TextFit>& a, const std::vector<TextFit>& b) {
 
 }  // namespace
 
-// Measuring every character of the sheet's fonts takes longer than any
-// other part of the start; on a thread of its own it overlaps the window's
+// Making the sheet's fonts (finding their faces, fitting the headings)
+// takes long the first time; on a thread of its own it overlaps the window's
 // creation. The fonts are only handed over once the thread has ended, and
 // Qt gives each thread its own font engines, so nothing is shared meanwhile.
 void prefetchFonts(const std::vector<FontRequest>& requests) {

@@ -19,9 +19,6 @@ namespace {
 QPointer<QSystemTrayIcon>& trayIcon() { return plat::qt::backend().trayIcon; }
 QPointer<QMenu>& trayMenu() { return plat::qt::backend().trayMenu; }
 
-// A tray slot is a few dozen pixels high.
-QIcon programIcon() { return QIcon(QPixmap::fromImage(plat::qt::readPng(QStringLiteral(":/icon/klemmora-48.png")))); }
-
 // A box waiting for its answer runs its own loop; a tray request then would
 // start or end things underneath it.
 void deliver(const plat::Event& e) {
@@ -31,6 +28,17 @@ void deliver(const plat::Event& e) {
 
 }  // namespace
 
+namespace plat::qt {
+
+// Window lists, task bars and tray slots draw it at 48 pixels at most; the
+// large sizes come from the icon theme. The 256-pixel one cost 0.8 MB here.
+QIcon programIcon() {
+    static const QImage picture = readPng(QStringLiteral(":/icon/klemmora-48.png"));
+    return QIcon(QPixmap::fromImage(picture));
+}
+
+}  // namespace plat::qt
+
 namespace plat {
 
 bool systemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -38,7 +46,7 @@ bool systemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 bool createTrayIcon(const Event& onClick, const std::string& toolTip) {
     if (trayIcon()) return true;
     if (!qApp) return false;
-    trayIcon() = new QSystemTrayIcon(programIcon(), qApp);
+    trayIcon() = new QSystemTrayIcon(plat::qt::programIcon(), qApp);
     trayIcon()->setToolTip(qt::toQString(toolTip));
     QSystemTrayIcon* icon = trayIcon();
     QObject::connect(icon, &QSystemTrayIcon::activated, icon, [onClick](QSystemTrayIcon::ActivationReason r) {
@@ -71,7 +79,7 @@ void setTrayMenu(const std::vector<TrayItem>& items) {
 void setTrayIcon(const Surface* face, int width, int height) {
     if (!trayIcon()) return;
     if (!face) {
-        trayIcon()->setIcon(programIcon());
+        trayIcon()->setIcon(plat::qt::programIcon());
         return;
     }
     trayIcon()->setIcon(QIcon(QPixmap::fromImage(qt::surfaceImage(face).copy(0, 0, width, height))));

@@ -35,6 +35,7 @@ public:
     bool dragging = false;  // moved by the program, without a window manager
     QPoint dragOffset;
     QPoint pressedAt;  // screen point of the last mouse press
+    bool iconGiven = false;
 
 protected:
     bool event(QEvent* e) override;

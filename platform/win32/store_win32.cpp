@@ -171,6 +171,8 @@ bool storeWriteNumber(const std::string& name, std::uint32_t value) {
 
 // The registry keeps what was written without being asked.
 void storeSync() {}
+// The registry writes its keys to disk by itself; nothing to hold.
+void storeHoldSync(bool) {}
 
 void storeUseFolder(const std::string& folder) {
     if (folder.empty()) {

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     startupLoad(a);
     if (!createMainWindowSequence(a)) return 4;
     dispatch(a, {plat::EventKind::SetFocus});
-    prepareHiddenPages(a);
+    afterFirstFrame(a);
     std::printf("started\n");
 
     sendCommand(a, CmdOpen);
