@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <cstdint>
 #include <filesystem>
 
@@ -222,5 +223,47 @@ TEST_F(PicturesTest, LettingGoOfASkinsCleanPixelsKeepsWhatWasDrawn) {
         EXPECT_TRUE(now == expected);
         EXPECT_TRUE(now.copy(0, 0, Width, 90) == clean.copy(0, 0, Width, 90));
         plat::deletePen(pen);
+    }
+}
+
+// A copying blit moves the pixels a painter would move, cut to both pictures
+// the same way, also within one picture where the two blocks overlap.
+TEST_F(PicturesTest, ACopyingBlitMovesWhatAPainterMoves) {
+    struct Case {
+        const char* what;
+        int dx, dy, w, h, sx, sy;
+        bool withinOnePicture;
+    };
+    const Case cases[] = {
+        {"inside both", 10, 10, 28, 56, 28, 0, false},
+        {"past the target's left and top", -5, -3, 28, 56, 0, 0, false},
+        {"past the target's right and bottom", 190, 140, 28, 56, 0, 0, false},
+        {"from before the source's start", 10, 10, 50, 30, -7, -4, false},
+        {"past the source's end", 10, 10, 400, 80, 300, 20, false},
+        {"nothing of the source", 10, 10, 20, 20, 400, 0, false},
+        {"down and right within", 5, 20, 100, 40, 0, 0, true},
+        {"up and left within", 0, 0, 100, 40, 5, 20, true},
+        {"along its own rows", 20, 7, 60, 30, 10, 7, true},
+    };
+    const std::string dir = folderWith("blit", {102, 107}, true);
+    plat::qt::usePictureFolder(QString::fromStdString(dir));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::Surface* target = plat::createSurface(200, 150);
+        plat::Surface* digits = plat::createSurface(336, 56);
+        surfaces.insert(surfaces.end(), {target, digits});
+        ASSERT_TRUE(plat::loadPicture(target, 107));
+        ASSERT_TRUE(plat::loadPicture(digits, 102));
+        plat::Surface* from = c.withinOnePicture ? target : digits;
+        // The painter reads a copy of the source, as if it were read whole first.
+        QImage expected = image(target);
+        {
+            const QImage source = image(from);
+            QPainter p(&expected);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(QPoint(c.dx, c.dy), source, QRect(c.sx, c.sy, c.w, c.h));
+        }
+        plat::blit(target, c.dx, c.dy, c.w, c.h, from, c.sx, c.sy, plat::Rop::Copy);
+        EXPECT_TRUE(image(target) == expected);
     }
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <thread>
 
@@ -86,12 +87,59 @@ bool loadPicture(Surface* s, int pictureId) {
     return true;
 }
 
+namespace {
+
+// Copies a block of plain 32-bit pixels row by row, cut to both pictures as
+// a painter would cut it. The countdown blits small blocks every second, and
+// a painter made for each cost many times the copying. False for pictures
+// of other formats.
+bool copyBlock(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int sx, int sy) {
+    if (dst.format() != QImage::Format_RGB32 || src.format() != QImage::Format_RGB32) return false;
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
+    w = std::min({w, src.width() - sx, dst.width() - dx});
+    h = std::min({h, src.height() - sy, dst.height() - dy});
+    if (w <= 0 || h <= 0) return true;
+    const auto bytes = std::size_t(w) * 4;
+    // A block moved down within one picture is copied from its last row up.
+    const bool upwards = dst.constBits() == src.constBits() && dy > sy;
+    for (int i = 0; i < h; ++i) {
+        const int row = upwards ? h - 1 - i : i;
+        std::memmove(dst.scanLine(dy + row) + dx * 4, src.constScanLine(sy + row) + sx * 4, bytes);
+    }
+    return true;
+}
+
+}  // namespace
+
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
     if (!dst || !src || w <= 0 || h <= 0) return;
     if (rop == Rop::Copy && dx == 0 && dy == 0 && sx == 0 && sy == 0 && w >= dst->width && h >= dst->height &&
         src->width == dst->width && src->height == dst->height) {
         dst->img = pixels(src);  // a whole copy shares until either side is written
         return;
+    }
+    if (rop == Rop::Copy) {
+        QImage& to = pixels(dst);
+        if (copyBlock(to, dx, dy, w, h, dst == src ? to : pixels(src), sx, sy)) return;
     }
     QPainter p(&pixels(dst));
     switch (rop) {
