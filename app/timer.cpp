@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/app.h"
 #include "app/editor.h"
@@ -293,6 +294,22 @@ void timerTick(App& a) {
     else endBreak(a);
 }
 
+namespace {
+// "%2d min " and the dots, with "*Break* " before it in a break; built by
+// hand, as it is every second, and printf cost more than the rest of the tick.
+std::string countdownTitle(bool pomodoro, int minutes, int phase) {
+    std::string t = pomodoro ? "" : "*Break* ";
+    if (minutes >= 100 || minutes < 0) t += std::to_string(minutes);
+    else {
+        t += minutes >= 10 ? char('0' + minutes / 10) : ' ';
+        t += char('0' + minutes % 10);
+    }
+    t += " min ";
+    t += DotSuffix[std::clamp(phase, 0, 3)];
+    return t;
+}
+}  // namespace
+
 void showTime(App& a, int minutes, int phase) {
     refreshTray(a, minutes);
     if (minutes < 0) {
@@ -300,11 +317,7 @@ void showTime(App& a, int minutes, int phase) {
         return;
     }
     int shown = std::min(minutes, MaxCountdownMinutes);
-    const char* dots = DotSuffix[std::clamp(phase, 0, 3)];
-    char title[48];
-    if (a.timer.inPomodoro) std::snprintf(title, sizeof title, "%2d min %s", shown, dots);
-    else std::snprintf(title, sizeof title, "*Break* %2d min %s", shown, dots);
-    plat::setTitle(title);
+    plat::setTitle(countdownTitle(a.timer.inPomodoro, shown, phase));
     if (a.timer.inPomodoro) blinkMarker(a);
     drawFace(a, shown);
 }

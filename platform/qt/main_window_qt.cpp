@@ -231,6 +231,34 @@ QRegion roundRectRegion(const QRect& r, int ellipseWidth, int ellipseHeight) {
     return out;
 }
 
+namespace {
+
+// A timer's repaint goes straight through the window's backing store: the
+// picture's rows are copied in and that part is put on the screen. Qt's
+// widget repaint around it (the dirty region's bookkeeping, a painter, the
+// paint event) cost a countdown more than the rest of its tick. Not where
+// the caret, a widget of its own drawn into the same store, is in the way.
+bool repaintThroughStore(MainWidget* w, const QRegion& r) {
+    auto& b = backend();
+    QWindow* window = w->windowHandle();
+    QBackingStore* store = w->backingStore();
+    if (!window || !window->isExposed() || !store || store->size() != w->size() || !w->isVisible()) return false;
+    if (CaretWidget* c = b.caret.data(); c && c->isVisible() && r.intersects(c->geometry())) return false;
+    const QRegion part = w->mask().isEmpty() ? r : r & w->mask();
+    store->beginPaint(part);
+    b.paintTarget = dynamic_cast<QImage*>(store->paintDevice());
+    b.paintRegion = part;
+    b.paintedTarget = false;
+    dispatch(Event{EventKind::Paint});
+    b.paintTarget = nullptr;
+    store->endPaint();
+    if (!b.paintedTarget) return false;
+    store->flush(part, window);
+    return true;
+}
+
+}  // namespace
+
 // A tick's marker and title go to the server in one write, painted at once
 // rather than on a posted request that would wake the event loop again.
 void releaseRepaints(bool now) {
@@ -241,8 +269,8 @@ void releaseRepaints(bool now) {
     b.gatheringRepaints = false;
     QRegion r = std::exchange(b.gatheredRepaint, QRegion());
     if (auto* w = b.main.data(); w && !r.isEmpty()) {
-        if (now) w->repaint(r);
-        else w->update(r);
+        if (now && !repaintThroughStore(w, r)) w->repaint(r);
+        else if (!now) w->update(r);
     }
     flushX11();
 }
@@ -349,16 +377,9 @@ void populateOnce(QImage& img) {
     touchPages(bits, std::size_t(img.sizeInBytes()));
 }
 
-// Copies the picture's rows straight into the window's backing store where
-// the painter draws into plain memory of the same pixel size without any
-// transformation. Through QPainter, the window's shape makes the clip a
-// region of many rectangles: drawn through it whole, the raster engine
-// blends span by span on helper threads with a 1.3 MB buffer; drawn a
-// rectangle at a time, the clip changes cost more than the copying.
-bool copyIntoBackingStore(QPainter& p, const QImage& src, const QRegion& region, const QRect& page) {
-    QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !p.deviceTransform().isIdentity()) return false;
-    auto* dst = dynamic_cast<QImage*>(engine->paintDevice());
+// Copies the picture's rows into plain memory of the same pixel size: the
+// window's backing store. False where it is no such memory.
+bool copyRowsInto(QImage* dst, const QImage& src, const QRegion& region, const QRect& page) {
     const auto opaque32 = [](QImage::Format f) {
         return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32;
     };
@@ -376,11 +397,23 @@ bool copyIntoBackingStore(QPainter& p, const QImage& src, const QRegion& region,
     return true;
 }
 
+// Copies the picture's rows straight into the window's backing store where
+// the painter draws into plain memory of the same pixel size without any
+// transformation. Through QPainter, the window's shape makes the clip a
+// region of many rectangles: drawn through it whole, the raster engine
+// blends span by span on helper threads with a 1.3 MB buffer; drawn a
+// rectangle at a time, the clip changes cost more than the copying.
+bool copyIntoBackingStore(QPainter& p, const QImage& src, const QRegion& region, const QRect& page) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !p.deviceTransform().isIdentity()) return false;
+    return copyRowsInto(dynamic_cast<QImage*>(engine->paintDevice()), src, region, page);
+}
+
 }  // namespace
 
 void paintFrom(const Surface* s, int width, int height) {
     auto& b = backend();
-    if (!b.paintPainter || !s) return;
+    if ((!b.paintPainter && !b.paintTarget) || !s) return;
     // Only the picture on screen keeps the pixels it has not been drawn on
     // in memory: the sheet has one picture for the active window and one
     // for the inactive, and each is read whole when shown.
@@ -390,6 +423,10 @@ void paintFrom(const Surface* s, int width, int height) {
     }
     const QImage& img = qt::surfaceImage(s);
     const QRect page(0, 0, width, height);
+    if (b.paintTarget) {
+        b.paintedTarget = copyRowsInto(b.paintTarget, img, b.paintRegion, page);
+        return;
+    }
     QPainter& p = *b.paintPainter;
     if (copyIntoBackingStore(p, img, b.paintRegion, page)) return;
     for (const QRect& r : b.paintRegion) {

@@ -75,6 +75,9 @@ struct BackendState {
     std::map<int, QTimer*> timers;
     QPainter* paintPainter = nullptr;  // set while the main window paints
     QRegion paintRegion;  // of the paint under way, inside the window's shape
+    // Set while a timer's repaint copies straight into the backing store.
+    QImage* paintTarget = nullptr;
+    bool paintedTarget = false;
     const plat::Surface* shownSurface = nullptr;  // last painted into the main window
     const ScriptedUser* scripted = nullptr;
     int quitCode = 0;
