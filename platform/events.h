@@ -2,6 +2,7 @@
 // the program's dispatcher.
 #pragma once
 #include <functional>
+#include <string>
 
 namespace plat {
 

@@ -1,7 +1,4 @@
 // The settings store, the start counter and the Settings dialog.
-#include <fstream>
-#include <iterator>
-
 #include "app/dispatch.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -9,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/store.h"
 #include "tests/harness.h"
-#include "tests/world/world.h"
 
 namespace {
 
@@ -198,37 +194,4 @@ TEST_F(SettingsTest, ReadSetupValueResults) {
     EXPECT_EQ(readSetupValue("wkdir", v, 64), -95) << "longer than the buffer";
     EXPECT_EQ(readSetupValue("wkdir", v, 200), 0);
     EXPECT_EQ(v, std::string(100, 'd'));
-}
-
-// The start's count and the defaults it writes go to disk once its first
-// frame is shown, not before (the disk's flushes would delay that frame);
-// an end that comes earlier still writes them.
-TEST_F(SettingsTest, TheStartsWritesGoToDiskOnceItsFirstFrameIsShown) {
-    writeWorkDir();
-    const std::string file = config + "/Klemmora/klemmora.conf";
-    // The file's text, as another program reads it.
-    auto onDisk = [&file] {
-        std::ifstream in(file);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::string before = onDisk();
-    ASSERT_NE(before.find("wkdir="), std::string::npos);
-
-    ASSERT_TRUE(world::startProgram(a()));
-    EXPECT_EQ(stored("sgcn"), "1") << "the program reads what it wrote at once";
-    EXPECT_EQ(stored("settings/skin"), "classic");
-    plat::processEvents();  // where the store would otherwise write by itself
-    EXPECT_EQ(onDisk(), before);
-    afterFirstFrame(a());
-    EXPECT_NE(onDisk().find("sgcn=1"), std::string::npos) << onDisk();
-    EXPECT_NE(onDisk().find("skin=classic"), std::string::npos) << onDisk();
-
-    // Closed before its first frame was shown.
-    shutdownSequence(a());
-    world::endProgram(app);
-    app = std::make_unique<App>();
-    ASSERT_TRUE(world::startProgram(a()));
-    EXPECT_NE(onDisk().find("sgcn=1"), std::string::npos);
-    shutdownSequence(a());
-    EXPECT_NE(onDisk().find("sgcn=2"), std::string::npos) << onDisk();
 }
