@@ -82,6 +82,11 @@ void KlemmoraTest::passTime(long long ms) { plat::setMonotonicOverride(plat::mon
 
 void KlemmoraTest::writeWorkDir() { world::nameWorkDir(site); }
 
+std::string KlemmoraTest::stored(const char* name) const {
+    std::string v;
+    return plat::storeReadString(name, v) == plat::StoreStatus::Ok ? v : "<missing>";
+}
+
 void KlemmoraTest::makeWorkFolders() { world::makeWorkFolders(site); }
 
 void KlemmoraTest::startProgram() {

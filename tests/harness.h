@@ -29,6 +29,8 @@ protected:
     void passTime(long long ms);
     // Names the working directory in the settings store, as the set-up program does.
     void writeWorkDir();
+    // A value of the settings store as the program reads it, "<missing>" if none.
+    std::string stored(const char* name) const;
     void makeWorkFolders();  // dailytask/ and stats/
     // Runs start-up and window creation and gives the window the focus.
     void startProgram();

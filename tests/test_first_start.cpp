@@ -36,10 +36,6 @@ std::string without(std::string text, const std::string& part) {
 class FirstStartTest : public KlemmoraTest {
 protected:
     std::string dataWork() const { return root + "/data/Klemmora"; }
-    std::string stored(const char* name) {
-        std::string v;
-        return plat::storeReadString(name, v) == plat::StoreStatus::Ok ? v : "<missing>";
-    }
     void startWithoutSetUp() {
         startupLoad(a());
         ASSERT_TRUE(createMainWindowSequence(a()));

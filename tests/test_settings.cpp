@@ -15,10 +15,6 @@ protected:
         KlemmoraTest::SetUp();
         makeWorkFolders();
     }
-    std::string stored(const char* name) {
-        std::string v;
-        return plat::storeReadString(name, v) == plat::StoreStatus::Ok ? v : "<missing>";
-    }
     // Opens the Settings dialog and answers it with the given fields, then OK.
     void answerDialog(const std::map<int, std::string>& texts, int button = plat::IdOk) {
         dialogScript = [texts, button](plat::Dialog& d) {

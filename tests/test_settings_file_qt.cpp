@@ -6,26 +6,13 @@
 #include "tests/harness.h"
 #include "tests/world/world.h"
 
-namespace {
-
-class SettingsFileTest : public KlemmoraTest {
-protected:
-    void SetUp() override {
-        KlemmoraTest::SetUp();
-        makeWorkFolders();
-    }
-    std::string stored(const char* name) {
-        std::string v;
-        return plat::storeReadString(name, v) == plat::StoreStatus::Ok ? v : "<missing>";
-    }
-};
-
-}  // namespace
+using SettingsFileTest = KlemmoraTest;
 
 // The start's count and the defaults it writes go to disk once its first
 // frame is shown, not before (the disk's flushes would delay that frame);
 // an end that comes earlier still writes them.
 TEST_F(SettingsFileTest, TheStartsWritesGoToDiskOnceItsFirstFrameIsShown) {
+    makeWorkFolders();
     writeWorkDir();
     const std::string file = config + "/Klemmora/klemmora.conf";
     // The file's text, as another program reads it.

@@ -49,9 +49,12 @@ void touchPages(uchar* bits, std::size_t bytes) {
     for (auto p = from; p < to; p += page) *reinterpret_cast<volatile uchar*>(p) = 0;
 }
 
+// The backing store's pixels whose pages were touched already (by the
+// helper or by the first paint into them).
+const uchar* touchedStore = nullptr;
+
 struct Pretouch {
     std::thread worker;
-    const uchar* bits = nullptr;
     ~Pretouch() {
         if (worker.joinable()) worker.join();
     }
@@ -69,12 +72,6 @@ void finishPretouch() {
     if (t.worker.joinable()) t.worker.join();
 }
 
-// Whether these pixels were touched ahead (once: a later store is new).
-bool pretouched(const uchar* bits) {
-    finishPretouch();
-    return std::exchange(pretouch().bits, nullptr) == bits && bits;
-}
-
 // The window's backing store is made with the window, and a helper thread
 // writes to its pages while the start goes on; the first paint only copies.
 void pretouchBackingStore(QWidget* w) {
@@ -83,10 +80,9 @@ void pretouchBackingStore(QWidget* w) {
     store->resize(w->size());
     auto* img = dynamic_cast<QImage*>(store->paintDevice());
     if (!img || img->isNull()) return;
-    pretouched(nullptr);
-    auto& t = pretouch();
-    t.bits = img->bits();
-    t.worker = std::thread(touchPages, img->bits(), std::size_t(img->sizeInBytes()));
+    finishPretouch();
+    touchedStore = img->bits();
+    pretouch().worker = std::thread(touchPages, img->bits(), std::size_t(img->sizeInBytes()));
 }
 
 }  // namespace
@@ -298,7 +294,8 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
 }
 
 void destroyMainWindow() {
-    pretouched(nullptr);
+    finishPretouch();
+    touchedStore = nullptr;
     auto& b = backend();
     if (b.main) {
         b.main->closing = true;
@@ -369,11 +366,9 @@ namespace {
 // of the first paint. A store made later than the window's (a resize) is
 // touched here, in one go.
 void populateOnce(QImage& img) {
-    static const uchar* populated = nullptr;
+    finishPretouch();
     uchar* bits = img.bits();
-    if (bits == populated) return;
-    populated = bits;
-    if (pretouched(bits)) return;
+    if (bits == std::exchange(touchedStore, bits)) return;
     touchPages(bits, std::size_t(img.sizeInBytes()));
 }
 

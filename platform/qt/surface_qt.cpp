@@ -95,26 +95,18 @@ namespace {
 // of other formats.
 bool copyBlock(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int sx, int sy) {
     if (dst.format() != QImage::Format_RGB32 || src.format() != QImage::Format_RGB32) return false;
-    if (sx < 0) {
-        dx -= sx;
-        w += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        dy -= sy;
-        h += sy;
-        sy = 0;
-    }
-    if (dx < 0) {
-        sx -= dx;
-        w += dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        sy -= dy;
-        h += dy;
-        dy = 0;
-    }
+    // A block starting before a picture's edge loses what lies before it,
+    // on both sides alike.
+    const auto cut = [](int& at, int& other, int& length) {
+        if (at >= 0) return;
+        other -= at;
+        length += at;
+        at = 0;
+    };
+    cut(sx, dx, w);
+    cut(sy, dy, h);
+    cut(dx, sx, w);
+    cut(dy, sy, h);
     w = std::min({w, src.width() - sx, dst.width() - dx});
     h = std::min({h, src.height() - sy, dst.height() - dy});
     if (w <= 0 || h <= 0) return true;
