@@ -187,6 +187,7 @@ void loadOtherPictures(App& a) {
     plat::loadPicture(a.gfx.digitStrip, 102);
     a.gfx.timerFace = plat::createSurface(56, 56);
     plat::loadPicture(a.gfx.timerFace, 102);
+    a.gfx.faceMinutes = -1;
     a.gfx.markPicture = plat::createSurface(140, 56);
     plat::loadPicture(a.gfx.markPicture, 106);
 }

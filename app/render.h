@@ -48,6 +48,7 @@ struct PageGraphics {
     plat::Surface* badPomsBar = nullptr;   // 118
     plat::Surface* digitStrip = nullptr;   // 102
     plat::Surface* timerFace = nullptr;    // 56 x 56, shown by the timer window
+    int faceMinutes = -1;                  // the minutes drawn on timerFace, -1 for none
     plat::Surface* markPicture = nullptr;  // 106
     bool created = false;
     bool pageReady[3] = {};    // the page's pictures hold its skin and text

@@ -115,8 +115,10 @@ void callUserBack(App& a, const char* title) {
 }
 
 // The two digit cells of the timer window's face; a zero tens digit is blank.
+// The face changes once a minute, so the other ticks leave it alone.
 void drawFace(App& a, int minutes) {
-    if (!a.gfx.timerFace || !a.gfx.digitStrip) return;
+    if (!a.gfx.timerFace || !a.gfx.digitStrip || a.gfx.faceMinutes == minutes) return;
+    a.gfx.faceMinutes = minutes;
     int tens = minutes / 10, ones = minutes - 10 * tens;
     int tensX = tens == 0 ? BlankDigitX : DigitWidth * tens;
     plat::blit(a.gfx.timerFace, 0, 0, DigitWidth, DigitHeight, a.gfx.digitStrip, tensX, 0, plat::Rop::Copy);

@@ -115,6 +115,7 @@ void resetBackend() {
     b.x11Title = {};
     b.gatheringRepaints = false;
     b.gatheredRepaint = QRegion();
+    b.shapedPart = {};
     b.shownSurface = nullptr;
     b.urlSink = nullptr;
     b.clockOverride.reset();

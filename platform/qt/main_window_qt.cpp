@@ -240,7 +240,11 @@ bool repaintThroughStore(MainWidget* w, const QRegion& r) {
     QBackingStore* store = w->backingStore();
     if (!window || !window->isExposed() || !store || store->size() != w->size() || !w->isVisible()) return false;
     if (CaretWidget* c = b.caret.data(); c && c->isVisible() && r.intersects(c->geometry())) return false;
-    const QRegion part = w->mask().isEmpty() ? r : r & w->mask();
+    const QRegion shape = w->mask();
+    auto& cached = b.shapedPart;
+    if (shape.isEmpty()) cached = {r, shape, r};
+    else if (r != cached.region || shape != cached.shape) cached = {r, shape, r & shape};
+    const QRegion part = cached.part;
     store->beginPaint(part);
     b.paintTarget = dynamic_cast<QImage*>(store->paintDevice());
     b.paintRegion = part;
@@ -280,7 +284,7 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
     if (!b.app) return false;
     if (!b.main) b.main = new MainWidget;
     b.main->setWindowTitle(qt::toQString(t));
-    b.title = qt::toQString(t);
+    b.title = t;
     b.main->setMaximumSize(width, height);
     b.main->resize(width, height);
     b.main->move(x, y);
@@ -333,7 +337,7 @@ bool windowShapeContains(int x, int y) {
 
 void setTitle(const std::string& t) {
     auto& b = backend();
-    b.title = qt::toQString(t);
+    b.title = t;
     if (!b.main) return;
     if (qt::setX11Title(b.main, b.title)) {
         b.titleBypassedQt = true;
@@ -342,10 +346,10 @@ void setTitle(const std::string& t) {
     // Qt skips a title equal to the one it last set, which is stale once the
     // title went around it.
     if (std::exchange(b.titleBypassedQt, false)) b.main->setWindowTitle(QString());
-    b.main->setWindowTitle(b.title);
+    b.main->setWindowTitle(qt::toQString(b.title));
 }
 
-std::string title() { return qt::fromQString(backend().title); }
+std::string title() { return backend().title; }
 
 std::uint64_t invalidatedPixels() { return backend().invalidatedPixels; }
 
@@ -382,12 +386,15 @@ bool copyRowsInto(QImage* dst, const QImage& src, const QRegion& region, const Q
         return false;
     populateOnce(*dst);
     const QRect bounds = dst->rect() & src.rect() & page;
+    uchar* to = dst->bits();
+    const uchar* from = src.constBits();
+    const qsizetype toStride = dst->bytesPerLine(), fromStride = src.bytesPerLine();
     for (const QRect& r : region) {
         const QRect part = r & bounds;
         if (part.isEmpty()) continue;
         const std::size_t bytes = std::size_t(part.width()) * 4;
         for (int y = part.top(); y <= part.bottom(); ++y)
-            std::memcpy(dst->scanLine(y) + part.left() * 4, src.constScanLine(y) + part.left() * 4, bytes);
+            std::memcpy(to + y * toStride + part.left() * 4, from + y * fromStride + part.left() * 4, bytes);
     }
     return true;
 }

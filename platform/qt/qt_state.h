@@ -22,6 +22,8 @@
 #include "platform/modal.h"
 #include "platform/surface.h"
 
+struct xcb_connection_t;
+
 class QApplication;
 class QWidget;
 class QTimer;
@@ -83,18 +85,26 @@ struct BackendState {
     int quitCode = 0;
     bool quitPosted = false;
     bool unattended = false;  // message boxes get no one to answer them
-    QString title;
+    std::string title;             // the main window's title, in the program's code page
     bool titleBypassedQt = false;  // the X11 title was set around Qt (setX11Title)
     // What setX11Title learnt of the window it last titled: the events Qt
-    // asked for on it and the atoms of the UTF-8 title.
+    // asked for on it and the atoms of the UTF-8 title; and the application
+    // whose X11 connection it holds.
     struct X11TitleTarget {
         std::uint32_t window = 0, eventMask = 0, netWmName = 0, utf8String = 0;
+        const void* app = nullptr;
+        xcb_connection_t* connection = nullptr;
     } x11Title;
     std::uint64_t invalidatedPixels = 0;  // all the main window was asked to repaint
     // While a timer is handled, what it invalidates is gathered and painted
     // once it is done (releaseRepaints).
     bool gatheringRepaints = false;
     QRegion gatheredRepaint;
+    // The last repaint's part within the window's shape: a countdown asks
+    // for the same part every second, and the shape has many rectangles.
+    struct ShapedPart {
+        QRegion region, shape, part;
+    } shapedPart;
 
     std::optional<LocalTime> clockOverride;
     std::function<void(const std::string&)> urlSink;
@@ -127,7 +137,7 @@ BackendState& backend();
 void preferXWayland();
 // Sets a created window's title on X11 in one quiet request batch; false
 // where there is no X11 connection, and Qt is to set it.
-bool setX11Title(QWidget* w, const QString& title);
+bool setX11Title(QWidget* w, const std::string& title);
 // Sends what is waiting for the X11 server, if there is one.
 void flushX11();
 // Ends the gathering of a timer's repaints: painted now (at the end of the

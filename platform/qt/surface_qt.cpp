@@ -111,11 +111,16 @@ bool copyBlock(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int
     h = std::min({h, src.height() - sy, dst.height() - dy});
     if (w <= 0 || h <= 0) return true;
     const auto bytes = std::size_t(w) * 4;
+    // The rows are addressed from the first one: asking the picture for each
+    // row checks its sharing every time.
+    uchar* to = dst.bits() + dy * dst.bytesPerLine() + dx * 4;
+    const uchar* from = src.constBits() + sy * src.bytesPerLine() + sx * 4;
+    const qsizetype toStride = dst.bytesPerLine(), fromStride = src.bytesPerLine();
     // A block moved down within one picture is copied from its last row up.
     const bool upwards = dst.constBits() == src.constBits() && dy > sy;
     for (int i = 0; i < h; ++i) {
         const int row = upwards ? h - 1 - i : i;
-        std::memmove(dst.scanLine(dy + row) + dx * 4, src.constScanLine(sy + row) + sx * 4, bytes);
+        std::memmove(to + row * toStride, from + row * fromStride, bytes);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // wake-up per second for as long as a countdown runs.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +17,17 @@ namespace plat::qt {
 
 namespace {
 
+// Asked for every second while a countdown runs, so kept per application.
 xcb_connection_t* x11Connection() {
     auto* app = qGuiApp;
-    if (!app) return nullptr;
-    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    auto& t = backend().x11Title;
+    if (t.app != app) {
+        auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        t = {};
+        t.app = app;
+        t.connection = x11 ? x11->connection() : nullptr;
+    }
+    return t.connection;
 }
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
@@ -42,7 +49,10 @@ bool learn(xcb_connection_t* c, xcb_window_t window, BackendState::X11TitleTarge
     std::free(attrs);
     xcb_atom_t name = internAtom(c, "_NET_WM_NAME"), utf8 = internAtom(c, "UTF8_STRING");
     if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return false;
-    t = {window, mask, name, utf8};
+    t.window = window;
+    t.eventMask = mask;
+    t.netWmName = name;
+    t.utf8String = utf8;
     return true;
 }
 
@@ -55,15 +65,22 @@ bool learn(xcb_connection_t* c, xcb_window_t window, BackendState::X11TitleTarge
 // property changes switched off around them, so nothing comes back. Qt's
 // own idea of the title goes stale, so once used, this is the only way the
 // title is set.
-bool setX11Title(QWidget* w, const QString& title) {
-    auto& target = backend().x11Title;
+bool setX11Title(QWidget* w, const std::string& title) {
     xcb_connection_t* c = x11Connection();
+    auto& target = backend().x11Title;
     if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) return false;
     auto window = static_cast<xcb_window_t>(w->winId());
     if (!learn(c, window, target)) return false;
-    QByteArray utf8 = title.toUtf8();
     // WM_NAME is Latin-1 by definition; window managers read the UTF-8 name.
-    QByteArray latin1 = title.toLatin1();
+    // The countdown's titles are plain ASCII, the same bytes in both.
+    QByteArray utf8, latin1;
+    if (std::any_of(title.begin(), title.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+        QString q = toQString(title);
+        utf8 = q.toUtf8();
+        latin1 = q.toLatin1();
+    } else {
+        utf8 = latin1 = QByteArray::fromRawData(title.data(), static_cast<qsizetype>(title.size()));
+    }
     std::uint32_t quiet = target.eventMask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &quiet);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, target.netWmName, target.utf8String, 8,

@@ -160,6 +160,29 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
     EXPECT_EQ(observer.property(window, XCB_ATOM_WM_NAME), plat::title());
 }
 
+// Titles outside ASCII go to the server as UTF-8 in the name window managers
+// read and as Latin-1 in the old one; the countdown's ASCII titles take a
+// shorter way, which must give the same bytes.
+TEST_F(X11Countdown, TitlesReachTheServerInBothEncodings) {
+    const xcb_atom_t netName = observer.atom("_NET_WM_NAME");
+    struct Case {
+        std::string title, utf8, latin1;
+    } cases[] = {
+        {"24 min ..  ", "24 min ..  ", "24 min ..  "},
+        {"Caf\xE9 list", "Caf\xC3\xA9 list", "Caf\xE9 list"},
+        // The euro sign of the program's code page has no Latin-1 byte.
+        {"\x80 5 min", "\xE2\x82\xAC 5 min", "? 5 min"},
+        {"*Break* 5 min", "*Break* 5 min", "*Break* 5 min"},
+    };
+    for (const Case& c : cases) {
+        plat::setTitle(c.title);
+        runFor(100);
+        EXPECT_EQ(plat::title(), c.title);
+        EXPECT_EQ(observer.property(window, netName), c.utf8) << c.title;
+        EXPECT_EQ(observer.property(window, XCB_ATOM_WM_NAME), c.latin1) << c.title;
+    }
+}
+
 // A box opened while a timer is handled (the end of a run asks its question)
 // sees the window repainted behind it, and a title set after the box.
 TEST_F(X11Countdown, TheEndOfARunPaintsBeforeItsQuestion) {
