@@ -36,6 +36,17 @@ void sendMouse(EventKind kind, QMouseEvent* e) {
     dispatch(Event{kind, 0, 0, p.x(), p.y()});
 }
 
+// The part of a region within the window's shape. The last answer is kept:
+// a countdown asks for the same part every second, and the shape has many
+// rectangles.
+QRegion withinShape(const QWidget* w, const QRegion& r) {
+    const QRegion shape = w->mask();
+    if (shape.isEmpty()) return r;
+    auto& last = backend().shapedPart;
+    if (r != last.region || shape != last.shape) last = {r, shape, r & shape};
+    return last.part;
+}
+
 // Writes once to each page of fresh memory: the first write to a page is
 // what costs, most of all on virtual machines, whichever thread makes it.
 void touchPages(uchar* bits, std::size_t bytes) {
@@ -118,7 +129,7 @@ void MainWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
     auto& b = backend();
     b.paintPainter = &p;
-    b.paintRegion = mask().isEmpty() ? e->region() : e->region() & mask();
+    b.paintRegion = withinShape(this, e->region());
     dispatch(Event{EventKind::Paint});
     b.paintPainter = nullptr;
     // The icon is for the task bar and window lists, which can wait for the
@@ -240,11 +251,7 @@ bool repaintThroughStore(MainWidget* w, const QRegion& r) {
     QBackingStore* store = w->backingStore();
     if (!window || !window->isExposed() || !store || store->size() != w->size() || !w->isVisible()) return false;
     if (CaretWidget* c = b.caret.data(); c && c->isVisible() && r.intersects(c->geometry())) return false;
-    const QRegion shape = w->mask();
-    auto& cached = b.shapedPart;
-    if (shape.isEmpty()) cached = {r, shape, r};
-    else if (r != cached.region || shape != cached.shape) cached = {r, shape, r & shape};
-    const QRegion part = cached.part;
+    const QRegion part = withinShape(w, r);
     store->beginPaint(part);
     b.paintTarget = dynamic_cast<QImage*>(store->paintDevice());
     b.paintRegion = part;

@@ -100,8 +100,8 @@ struct BackendState {
     // once it is done (releaseRepaints).
     bool gatheringRepaints = false;
     QRegion gatheredRepaint;
-    // The last repaint's part within the window's shape: a countdown asks
-    // for the same part every second, and the shape has many rectangles.
+    // The last region cut to the main window's shape, and the part of it
+    // within (withinShape in main_window_qt.cpp).
     struct ShapedPart {
         QRegion region, shape, part;
     } shapedPart;
