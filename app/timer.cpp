@@ -127,9 +127,17 @@ void drawFace(App& a, int minutes) {
     plat::invalidateTimerWindow();
 }
 
+bool markerShown(const App& a) {
+    return a.view.currentPage == PageTodo && a.timer.timerLine >= 0 && a.gfx.markerStrip;
+}
+
+// The phase follows the run's seconds, so that whoever draws a second draws
+// the same marker: each tick, or the platform between two minutes.
+int blinkPhaseAt(int secondsGone) { return (secondsGone + 1) % 2; }
+
 void blinkMarker(App& a) {
-    if (a.view.currentPage != PageTodo || a.timer.timerLine < 0 || !a.gfx.markerStrip) return;
-    a.timer.blinkPhase ^= 1;
+    if (!markerShown(a)) return;
+    a.timer.blinkPhase = blinkPhaseAt(a.timer.secondsGone);
     int y = markerY(a.timer.timerLine);
     blitBoth(a, PageTodo, MarkerX, y, MarkerWidth, MarkerHeight, a.gfx.markerStrip, 0,
              MarkerHeight * a.timer.blinkPhase, plat::Rop::Copy);
@@ -281,21 +289,6 @@ void toggleTimer(App& a) {
     else startTimer(a);
 }
 
-void timerTick(App& a) {
-    TimerState& t = a.timer;
-    if (!t.running) return;
-    followClock(t);
-    showTime(a, t.minutesLeft, (t.secondTick - 1) % 4);
-    if (t.minutesLeft > 0) {
-        armNextTick(a);
-        return;
-    }
-    killSecondTimer(a);
-    plat::stopSound();
-    if (t.inPomodoro) endPomodoro(a);
-    else endBreak(a);
-}
-
 namespace {
 // "%2d min " and the dots, with "*Break* " before it in a break; built by
 // hand, as it is every second, and printf cost more than the rest of the tick.
@@ -310,7 +303,46 @@ std::string countdownTitle(bool pomodoro, int minutes, int phase) {
     t += DotSuffix[std::clamp(phase, 0, 3)];
     return t;
 }
+
+// Up to the next whole minute only the title's dots and the marker's blink
+// change; where the platform shows those itself, the timer sleeps till then.
+void carrySeconds(App& a) {
+    const TimerState& t = a.timer;
+    plat::SecondsShow show;
+    show.timerId = TimerCountdown;
+    show.startedMs = t.startedMs;
+    show.firstSecond = t.secondsGone + 1;
+    show.endSecond = (t.secondsGone / 60 + 1) * 60;
+    int shown = std::min(t.minutesLeft, MaxCountdownMinutes);
+    // A minute's sixty seconds start each dot cycle afresh, as the ticks do.
+    static_assert(60 % 4 == 0);
+    for (int phase = 0; phase < 4; ++phase) show.titles[phase] = countdownTitle(t.inPomodoro, shown, phase);
+    if (t.inPomodoro && markerShown(a)) {
+        show.marker = a.gfx.markerStrip;
+        show.markerX = MarkerX;
+        show.markerY = markerY(t.timerLine);
+        show.markerWidth = MarkerWidth;
+        show.markerHeight = MarkerHeight;
+    }
+    plat::carrySeconds(show);
+}
 }  // namespace
+
+void timerTick(App& a) {
+    TimerState& t = a.timer;
+    if (!t.running) return;
+    followClock(t);
+    showTime(a, t.minutesLeft, (t.secondTick - 1) % 4);
+    if (t.minutesLeft > 0) {
+        armNextTick(a);
+        carrySeconds(a);
+        return;
+    }
+    killSecondTimer(a);
+    plat::stopSound();
+    if (t.inPomodoro) endPomodoro(a);
+    else endBreak(a);
+}
 
 void showTime(App& a, int minutes, int phase) {
     refreshTray(a, minutes);

@@ -10,5 +10,7 @@ namespace plat {
 std::int64_t monotonicMs();
 // Tests hold the clock still and move it by hand; nullopt gives the real one back.
 void setMonotonicOverride(std::optional<std::int64_t> ms);
+// True while a test holds the clock.
+bool monotonicHeld();
 
 }  // namespace plat

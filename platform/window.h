@@ -58,6 +58,26 @@ void killTimer(int id);
 bool timerActive(int id);
 int timerInterval(int id);  // milliseconds it was last set to; 0 when it never was
 
+// Between two whole minutes of a countdown only the title's dots and the
+// blink of the task's marker change. Where the platform can show those by
+// itself, the program's countdown timer sleeps until the minute, and the
+// program is not woken every second.
+struct SecondsShow {
+    int timerId = 0;             // the countdown's timer
+    std::int64_t startedMs = 0;  // monotonicMs() at the run's start
+    int firstSecond = 0;         // the run's seconds to show, from this one
+    int endSecond = 0;           // up to this one, when timerId fires again
+    std::string titles[4];       // second s shows titles[s % 4]
+    // Two phases of the marker, one above the other; second s shows phase
+    // (s + 1) % 2 at markerX, markerY of the main window. None: no marker.
+    const Surface* marker = nullptr;
+    int markerX = 0, markerY = 0, markerWidth = 0, markerHeight = 0;
+};
+// True when the platform shows them: timerId then fires at endSecond, or at
+// the run's next whole second once any other event reaches the program (it
+// may change what is shown). False where it cannot, and nothing changed.
+bool carrySeconds(const SecondsShow& show);
+
 // Tooltips of rectangles of the main window.
 bool addTooltip(int id, const Rect& r, const std::string& text);
 

@@ -31,4 +31,6 @@ std::int64_t monotonicMs() {
 
 void setMonotonicOverride(std::optional<std::int64_t> ms) { monotonicOverride = ms; }
 
+bool monotonicHeld() { return monotonicOverride.has_value(); }
+
 }  // namespace plat

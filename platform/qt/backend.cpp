@@ -36,6 +36,15 @@ void preferXWayland() {
 std::string dispatch(const Event& e) {
     auto& b = backend();
     if (!b.dispatcher) return {};
+    // Whatever comes in may change what a show of seconds draws on, except
+    // a repaint, which copies what is drawn, and the timer window's question
+    // for its tooltip.
+    if (e.kind != EventKind::Paint && e.kind != EventKind::TimerWindowTip) interruptSeconds(true);
+    ++b.dispatchDepth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{b.dispatchDepth};
     return b.dispatcher(e);
 }
 
@@ -103,6 +112,8 @@ void resetBackend() {
     auto& b = backend();
     // Nothing may reach a program that is gone while the windows close.
     b.dispatcher = nullptr;
+    qt::interruptSeconds(false);
+    qt::forgetSecondsWindow();
     for (auto& [id, timer] : b.timers)
         if (timer) timer->stop();
     common::closeEverything();

@@ -155,6 +155,8 @@ void readLines(int fd) {
         c.pending.erase(0, tooLong ? c.pending.size() : end + 1);
         bool last = tooLong || ++c.lines >= MaxLinesPerConnection;
         auto& h = plat::qt::backend().instanceHandler;
+        // Another copy's request is handled as an event of the window.
+        plat::qt::interruptSeconds(true);
         bool ok = h && h(line);
         s = server();
         if (!s || !s->connections.count(fd)) return;

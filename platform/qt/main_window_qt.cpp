@@ -308,6 +308,8 @@ void destroyMainWindow() {
     finishPretouch();
     touchedStore = nullptr;
     auto& b = backend();
+    qt::interruptSeconds(false);
+    qt::forgetSecondsWindow();
     if (b.main) {
         b.main->closing = true;
         b.main->hide();
@@ -344,6 +346,7 @@ bool windowShapeContains(int x, int y) {
 
 void setTitle(const std::string& t) {
     auto& b = backend();
+    qt::interruptSeconds(false);
     b.title = t;
     if (!b.main) return;
     if (qt::setX11Title(b.main, b.title)) {

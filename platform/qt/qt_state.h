@@ -70,6 +70,7 @@ struct BackendState {
     int argc = 1;
     char* argv[2] = {nullptr, nullptr};
     Dispatcher dispatcher;
+    int dispatchDepth = 0;  // events being handled, one inside another's modal loop
     QPointer<MainWidget> main;
     QPointer<TimerWidget> timerWindow;
     QPointer<NoticeWidget> notice;
@@ -140,6 +141,14 @@ void preferXWayland();
 bool setX11Title(QWidget* w, const std::string& title);
 // Sends what is waiting for the X11 server, if there is one.
 void flushX11();
+// Ends a show of a countdown's seconds (plat::carrySeconds), if one runs;
+// with resumeTicks its timer fires again at the run's next whole second.
+// Once it returns, nothing more of the show reaches the server.
+void interruptSeconds(bool resumeTicks);
+// Frees what the shows kept on the server for the main window.
+void forgetSecondsWindow();
+// Handles a window timer's expiry as its QTimer does.
+void fireTimer(int id);
 // Ends the gathering of a timer's repaints: painted now (at the end of the
 // timer's handling), or handed to the event loop (before a modal loop runs
 // inside that handling, which must see the window repainted).

@@ -54,6 +54,7 @@ std::string signalName(int sig) {
 }
 
 void runHandler(const std::string& reason) {
+    plat::qt::interruptSeconds(true);
     if (const auto& handler = state().sessionHandler) handler(reason);
 }
 

@@ -8,20 +8,28 @@ using plat::EventKind;
 using plat::qt::backend;
 using plat::qt::dispatch;
 
+namespace plat::qt {
+
+void fireTimer(int id) {
+    backend().gatheringRepaints = true;
+    dispatch(Event{EventKind::Timer, id});
+    releaseRepaints(true);
+}
+
+}  // namespace plat::qt
+
 namespace plat {
 
 bool setTimer(int id, int ms) {
     auto& b = backend();
     if (!b.app) return false;
+    // The program takes its timer back from whatever showed its seconds.
+    qt::interruptSeconds(false);
     QTimer*& t = b.timers[id];
     if (!t) {
         t = new QTimer;
         t->setTimerType(Qt::PreciseTimer);
-        QObject::connect(t, &QTimer::timeout, [id] {
-            backend().gatheringRepaints = true;
-            dispatch(Event{EventKind::Timer, id});
-            plat::qt::releaseRepaints(true);
-        });
+        QObject::connect(t, &QTimer::timeout, [id] { qt::fireTimer(id); });
     }
     t->start(ms);
     return true;
@@ -29,6 +37,7 @@ bool setTimer(int id, int ms) {
 
 void killTimer(int id) {
     auto& b = backend();
+    qt::interruptSeconds(false);
     auto it = b.timers.find(id);
     if (it != b.timers.end() && it->second) it->second->stop();
 }

@@ -7,11 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "platform/clock.h"
 #include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/window.h"
 
 namespace plat::qt {
 
@@ -97,4 +106,262 @@ void flushX11() {
     if (xcb_connection_t* c = x11Connection()) xcb_flush(c);
 }
 
+namespace {
+
+// The seconds of a countdown between two whole minutes, shown by a thread of
+// their own on Qt's connection (libxcb is safe to use from several threads):
+// waking a small thread costs a fraction of a turn of Qt's event loop. The
+// thread holds the lock while it talks to the server, so once the UI thread
+// holds it, the show can be ended between two of its requests' batches.
+struct SecondsCarrier {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread* thread = nullptr;  // started with the first show, never ended
+    bool active = false;
+    unsigned generation = 0;  // counts the shows and their ends
+    // What the show draws, set while none runs.
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = 0;
+    std::uint32_t eventMask = 0;
+    xcb_atom_t netWmName = 0, utf8String = 0;
+    std::string titles[4];
+    xcb_pixmap_t pixmap = 0;  // the marker's two phases on the server, or 0
+    xcb_gcontext_t gc = 0;
+    bool showMarker = false;
+    int markerX = 0, markerY = 0, markerWidth = 0, markerHeight = 0;
+    int timerId = 0;
+    std::int64_t startedMs = 0;
+    int firstSecond = 0, endSecond = 0;
+    // The marker's copy on the server: kept for the window and the picture it
+    // was made from, and freed with the window.
+    xcb_window_t markerWindow = 0;
+    const plat::Surface* markerSource = nullptr;
+};
+
+SecondsCarrier& carrier() {
+    // Never destroyed: its thread may still wait on it while the program ends.
+    static auto* c = new SecondsCarrier;
+    return *c;
+}
+
+// The clock the program's runs are measured with, read without the tests'
+// hold on it (a show never runs while the clock is held).
+std::int64_t clockMs() {
+    timespec t{};
+#ifdef CLOCK_BOOTTIME
+    if (clock_gettime(CLOCK_BOOTTIME, &t) == 0) return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+#endif
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Called with the lock held.
+void showSecond(SecondsCarrier& k, int second) {
+    xcb_connection_t* c = k.connection;
+    const std::string& title = k.titles[second % 4];
+    const auto length = static_cast<std::uint32_t>(title.size());
+    std::uint32_t quiet = k.eventMask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_change_window_attributes(c, k.window, XCB_CW_EVENT_MASK, &quiet);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, k.window, k.netWmName, k.utf8String, 8, length, title.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, k.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
+                        title.data());
+    xcb_change_window_attributes(c, k.window, XCB_CW_EVENT_MASK, &k.eventMask);
+    if (k.showMarker) {
+        int phase = (second + 1) % 2;
+        xcb_copy_area(c, k.pixmap, k.window, k.gc, 0, static_cast<std::int16_t>(k.markerHeight * phase),
+                      static_cast<std::int16_t>(k.markerX), static_cast<std::int16_t>(k.markerY),
+                      static_cast<std::uint16_t>(k.markerWidth), static_cast<std::uint16_t>(k.markerHeight));
+    }
+    xcb_flush(c);
+}
+
+// The show's minute has run out by the clock and its timer has not fired:
+// the machine slept, and the timer, which counts only waking time, is late.
+void timerIsLate(unsigned generation) {
+    auto& k = carrier();
+    {
+        std::lock_guard<std::mutex> hold(k.lock);
+        if (k.generation != generation) return;  // the timer came meanwhile
+        ++k.generation;
+        k.active = false;
+    }
+    auto& b = backend();
+    auto it = b.timers.find(k.timerId);
+    if (it == b.timers.end() || !it->second || !it->second->isActive()) return;
+    it->second->stop();
+    fireTimer(k.timerId);
+}
+
+void carrySecondsThread() {
+    auto& k = carrier();
+    std::unique_lock<std::mutex> hold(k.lock);
+    for (;;) {
+        k.wake.wait(hold, [&] { return k.active; });
+        const unsigned generation = k.generation;
+        int second = k.firstSecond;
+        while (k.active && k.generation == generation) {
+            std::int64_t now = clockMs();
+            // Past the end the timer is given half a second before the
+            // thread calls it late.
+            std::int64_t due = k.startedMs + std::int64_t(second) * 1000 + (second >= k.endSecond ? 500 : 0);
+            if (now < due) {
+                // Waits of at most a second, so that a sleep of the machine
+                // is noticed soon after it wakes.
+                k.wake.wait_for(hold, std::chrono::milliseconds(std::min<std::int64_t>(due - now, 1000)));
+                continue;
+            }
+            second = std::max<std::int64_t>(second, (now - k.startedMs) / 1000);
+            if (second >= k.endSecond) {
+                k.active = false;
+                if (auto* app = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(app, [generation] { timerIsLate(generation); }, Qt::QueuedConnection);
+                break;
+            }
+            showSecond(k, second);
+            ++second;
+        }
+    }
+}
+
+// The window's visual keeps 8-bit red, green and blue in 32-bit pixels the
+// way the program's pictures do, so the marker goes to the server as it is.
+bool picturesFit(xcb_connection_t* c, xcb_window_t window, std::uint8_t& depth) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    xcb_get_window_attributes_reply_t* attrs =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    if (!attrs) return false;
+    xcb_visualid_t visual = attrs->visual;
+    std::free(attrs);
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
+        for (auto d = xcb_screen_allowed_depths_iterator(screen.data); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+                if (v.data->visual_id != visual) continue;
+                if (v.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR || v.data->red_mask != 0xff0000 ||
+                    v.data->green_mask != 0xff00 || v.data->blue_mask != 0xff)
+                    return false;
+                depth = d.data->depth;
+                for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+                    if (f.data->depth == depth) return f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32;
+                return false;
+            }
+    return false;
+}
+
+// Puts the marker's two phases on the server once for the window.
+bool keepMarker(SecondsCarrier& k, xcb_connection_t* c, xcb_window_t window, const plat::Surface* marker) {
+    if (k.markerWindow == window && k.markerSource == marker) return k.pixmap != 0;
+    forgetSecondsWindow();
+    const QImage& image = surfaceImage(marker);
+    std::uint8_t depth = 0;
+    if (image.format() != QImage::Format_RGB32 || image.isNull() || !picturesFit(c, window, depth)) return false;
+    k.markerWindow = window;
+    k.markerSource = marker;
+    k.pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, depth, k.pixmap, window, static_cast<std::uint16_t>(image.width()),
+                      static_cast<std::uint16_t>(image.height()));
+    // Copies between drawables would otherwise send an event back each time.
+    k.gc = xcb_generate_id(c);
+    std::uint32_t noExposures = 0;
+    xcb_create_gc(c, k.gc, k.pixmap, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    // RGB32 rows are whole 32-bit pixels, as the server's format pads them.
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, k.pixmap, k.gc, static_cast<std::uint16_t>(image.width()),
+                  static_cast<std::uint16_t>(image.height()), 0, 0, 0, depth,
+                  static_cast<std::uint32_t>(image.sizeInBytes()), image.constBits());
+    return true;
+}
+
+}  // namespace
+
+void interruptSeconds(bool resumeTicks) {
+    auto& k = carrier();
+    int timerId = 0;
+    std::int64_t startedMs = 0;
+    {
+        std::lock_guard<std::mutex> hold(k.lock);
+        // A late timer's call from the thread may be on its way: it is for a
+        // show that is over now, whether or not this one still ran.
+        ++k.generation;
+        if (!k.active) return;
+        k.active = false;
+        timerId = k.timerId;
+        startedMs = k.startedMs;
+    }
+    k.wake.notify_one();
+    if (!resumeTicks) return;
+    auto& b = backend();
+    auto it = b.timers.find(timerId);
+    if (it == b.timers.end() || !it->second || !it->second->isActive()) return;
+    std::int64_t gone = clockMs() - startedMs;
+    it->second->start(static_cast<int>(std::clamp<std::int64_t>(1000 - gone % 1000, 1, 1000)));
+}
+
+void forgetSecondsWindow() {
+    auto& k = carrier();
+    xcb_connection_t* c = x11Connection();
+    if (c && k.pixmap) {
+        xcb_free_gc(c, k.gc);
+        xcb_free_pixmap(c, k.pixmap);
+    }
+    k.pixmap = 0;
+    k.gc = 0;
+    k.markerWindow = 0;
+    k.markerSource = nullptr;
+}
+
 }  // namespace plat::qt
+
+namespace plat {
+
+bool carrySeconds(const SecondsShow& show) {
+    using namespace qt;
+    auto& b = backend();
+    auto& k = carrier();
+    xcb_connection_t* c = x11Connection();
+    QWidget* w = b.main.data();
+    if (!c || !w || monotonicHeld() || show.endSecond <= show.firstSecond) return false;
+    // A tick inside another event's box: that event goes on when the box
+    // closes, and may change what the seconds would be drawn on.
+    if (b.dispatchDepth > 1) return false;
+    if (!w->testAttribute(Qt::WA_WState_Created) || !w->isVisible() || w->devicePixelRatio() != 1) return false;
+    for (const std::string& t : show.titles)
+        if (std::any_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+            return false;
+    auto it = b.timers.find(show.timerId);
+    if (it == b.timers.end() || !it->second || !it->second->isActive()) return false;
+    auto window = static_cast<xcb_window_t>(w->winId());
+    auto& target = b.x11Title;
+    if (!learn(c, window, target)) return false;
+    interruptSeconds(false);
+    bool marker = show.marker && keepMarker(k, c, window, show.marker);
+    if (show.marker && !marker) return false;
+    {
+        std::lock_guard<std::mutex> hold(k.lock);
+        k.connection = c;
+        k.window = window;
+        k.eventMask = target.eventMask;
+        k.netWmName = target.netWmName;
+        k.utf8String = target.utf8String;
+        for (int i = 0; i < 4; ++i) k.titles[i] = show.titles[i];
+        k.showMarker = marker;
+        k.markerX = show.markerX;
+        k.markerY = show.markerY;
+        k.markerWidth = show.markerWidth;
+        k.markerHeight = show.markerHeight;
+        k.timerId = show.timerId;
+        k.startedMs = show.startedMs;
+        k.firstSecond = show.firstSecond;
+        k.endSecond = show.endSecond;
+        k.active = true;
+        ++k.generation;
+        if (!k.thread) k.thread = new std::thread(carrySecondsThread);
+    }
+    k.wake.notify_one();
+    // What the marker's copy and the title need reaches the server first.
+    xcb_flush(c);
+    std::int64_t due = show.startedMs + std::int64_t(show.endSecond) * 1000 - clockMs();
+    it->second->start(static_cast<int>(std::clamp<std::int64_t>(due, 1, 3600 * 1000)));
+    return true;
+}
+
+}  // namespace plat

@@ -19,6 +19,8 @@ std::int64_t monotonicMs() {
 
 void setMonotonicOverride(std::optional<std::int64_t> ms) { monotonicOverride = ms; }
 
+bool monotonicHeld() { return monotonicOverride.has_value(); }
+
 LocalTime localTime() {
     if (clockOverride) return *clockOverride;
     SYSTEMTIME t{};

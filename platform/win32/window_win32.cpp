@@ -461,6 +461,9 @@ void setTitle(const std::string& t) {
 
 std::string title() { return gui().title; }
 
+// The window timer's ticks are cheap on Windows; the program keeps its own.
+bool carrySeconds(const SecondsShow&) { return false; }
+
 namespace {
 std::uint64_t invalidatedSoFar = 0;
 }

@@ -7,6 +7,9 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -119,45 +122,139 @@ protected:
     xcb_window_t window = 0;
 };
 
+// What the server shows of a running countdown, sampled until it has shown
+// `seconds` different titles: each title with the marker's pixels beside it.
+struct Shown {
+    std::string title;
+    std::vector<std::uint8_t> margin;
+};
+
 TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
     const xcb_atom_t netName = observer.atom("_NET_WM_NAME");
     for (char c : std::string("Write the report")) sendChar(*app, static_cast<unsigned char>(c));
     sendCommand(*app, CmdStartTimer);
     ASSERT_TRUE(app->timer.running);
 
-    // On a loaded machine two ticks may come close together, so the marker
-    // is held to the blink phase the program is in, not to the tick count.
-    std::vector<std::string> titles;
-    std::vector<std::uint8_t> phasePixels[2];
-    for (int second = 0; second < 6 && (second < 3 || phasePixels[0].empty() || phasePixels[1].empty());
-         ++second) {
-        runToNextTick();
-        titles.push_back(observer.property(window, netName));
-        std::string wmName = observer.property(window, XCB_ATOM_WM_NAME);
-        std::vector<std::uint8_t> margin = observer.pixels(window, MarginX, MarginY, MarginWidth, MarginHeight);
-        EXPECT_EQ(titles.back(), plat::title()) << "second " << second;
-        EXPECT_EQ(wmName, plat::title()) << "second " << second;
-        EXPECT_EQ(titles.back().rfind("25 min ", 0), 0u) << titles.back();
-        ASSERT_FALSE(margin.empty());
-        auto& seen = phasePixels[app->timer.blinkPhase & 1];
-        if (seen.empty()) seen = margin;
-        else EXPECT_TRUE(seen == margin) << "second " << second << ": the same phase looks the same";
-    }
-    // The dots move every second, and the marker blinks on the screen.
-    for (std::size_t i = 1; i < titles.size(); ++i) EXPECT_NE(titles[i - 1], titles[i]);
-    ASSERT_FALSE(phasePixels[0].empty());
-    ASSERT_FALSE(phasePixels[1].empty());
-    EXPECT_TRUE(phasePixels[0] != phasePixels[1]) << "the marker does not blink on the screen";
+    // Sampled as a window manager would: the title, the margin, and the
+    // title again, so that a sample never mixes two seconds.
+    auto watch = [&](int seconds) {
+        std::vector<Shown> shown;
+        const auto until = plat::monotonicMs() + 1500 * seconds;
+        while (static_cast<int>(shown.size()) < seconds && plat::monotonicMs() < until) {
+            runFor(40);
+            std::string before = observer.property(window, netName);
+            std::vector<std::uint8_t> margin = observer.pixels(window, MarginX, MarginY, MarginWidth, MarginHeight);
+            std::string wmName = observer.property(window, XCB_ATOM_WM_NAME);
+            if (observer.property(window, netName) != before || wmName != before) continue;
+            if (shown.empty() || shown.back().title != before) shown.push_back({before, margin});
+        }
+        return shown;
+    };
+    // The dots count the seconds, "25 min " before them; the marker shows
+    // one picture for the odd seconds and another for the even ones.
+    auto dots = [](const std::string& title) {
+        EXPECT_EQ(title.rfind("25 min ", 0), 0u) << title;
+        return title.size() > 7 ? static_cast<int>(std::count(title.begin() + 7, title.end(), '.')) : -1;
+    };
+    // The marker's phase on the screen, pixel by pixel: the server's 32-bit
+    // pixels against the program's picture of the two phases.
+    auto markerIs = [&](const std::vector<std::uint8_t>& margin, int phase) {
+        const int top = 31 * app->timer.timerLine + 55 - MarginY;
+        for (int dy = 0; dy < 21; ++dy)
+            for (int dx = 0; dx < 7; ++dx) {
+                std::size_t at = (static_cast<std::size_t>(top + dy) * MarginWidth + 1 + dx) * 4;
+                if (at + 2 >= margin.size()) return false;
+                std::uint32_t px = margin[at] | margin[at + 1] << 8 | margin[at + 2] << 16;
+                if (px != plat::pixelAt(app->gfx.markerStrip, dx, 21 * phase + dy)) return false;
+            }
+        return true;
+    };
+    auto check = [&](const std::vector<Shown>& shown) {
+        std::vector<std::uint8_t> byParity[2];
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            int d = dots(shown[i].title);
+            ASSERT_GE(d, 0);
+            EXPECT_TRUE(markerIs(shown[i].margin, (d + 1) % 2)) << shown[i].title << ": the marker's other phase";
+            if (i > 0) {
+                EXPECT_EQ(d, (dots(shown[i - 1].title) + 1) % 4) << "a second left out or repeated";
+            }
+            auto& seen = byParity[d % 2];
+            if (seen.empty()) seen = shown[i].margin;
+            else EXPECT_TRUE(seen == shown[i].margin) << shown[i].title << ": the same phase looks the same";
+        }
+        ASSERT_FALSE(byParity[0].empty());
+        ASSERT_FALSE(byParity[1].empty());
+        EXPECT_TRUE(byParity[0] != byParity[1]) << "the marker does not blink on the screen";
+    };
+
+    // Between two minutes the seconds are shown without the program: it
+    // is woken for its first tick only.
+    int ticks = 0;
+    plat::setDispatcher([&](const plat::Event& e) {
+        if (e.kind == plat::EventKind::Timer && e.a == TimerCountdown) ++ticks;
+        return dispatch(*app, e);
+    });
+    std::vector<Shown> shown = watch(5);
+    ASSERT_EQ(shown.size(), 5u);
+    check(shown);
+    EXPECT_LE(ticks, 2) << "the program was woken every second";
+
+    // A key typed into the window takes the seconds back to the program's
+    // own ticks, which go on as before and hand them over again.
+    const int ticksBeforeKey = ticks;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    QApplication::sendEvent(plat::qt::backend().main.data(), &press);
+    QApplication::sendEvent(plat::qt::backend().main.data(), &release);
+    shown = watch(4);
+    ASSERT_EQ(shown.size(), 4u);
+    check(shown);
+    EXPECT_GE(ticks, ticksBeforeKey + 1) << "the key did not wake the program's ticks";
+    EXPECT_LE(ticks, ticksBeforeKey + 2) << "the seconds were not handed over again";
+    EXPECT_EQ(plat::title().rfind("25 min ", 0), 0u) << plat::title();
 
     // The program still hears of its window's property changes: it asks for
     // them again after each title.
     EXPECT_TRUE(observer.allEventMasks(window) & XCB_EVENT_MASK_PROPERTY_CHANGE);
 
+    // Once stopped, nothing of the countdown comes back to the title.
     sendCommand(*app, CmdStopTimer);
-    runFor(300);
+    runFor(1500);
     EXPECT_EQ(plat::title().rfind("Klemmora", 0), 0u) << plat::title();
     EXPECT_EQ(observer.property(window, netName), plat::title());
     EXPECT_EQ(observer.property(window, XCB_ATOM_WM_NAME), plat::title());
+}
+
+// The seconds shown between two minutes end with the program's own tick at
+// the minute, which counts it once: whether its timer comes on time, or
+// late, as a timer that does not count a machine's sleep comes after one.
+TEST_F(X11Countdown, TheMinuteAfterTheShownSecondsIsCountedOnce) {
+    const xcb_atom_t netName = observer.atom("_NET_WM_NAME");
+    for (bool timerLate : {false, true}) {
+        SCOPED_TRACE(timerLate ? "timer late" : "timer on time");
+        for (char c : std::string("Minute")) sendChar(*app, static_cast<unsigned char>(c));
+        sendCommand(*app, CmdStartTimer);
+        ASSERT_TRUE(app->timer.running);
+        // By the clock 57 seconds have gone at the first tick.
+        app->timer.startedMs -= 57 * 1000;
+        runToNextTick();
+        ASSERT_GE(app->timer.secondsGone, 57);
+        ASSERT_LT(app->timer.secondsGone, 60);
+        if (timerLate) {
+            QTimer* t = plat::qt::backend().timers[TimerCountdown];
+            ASSERT_TRUE(t && t->isActive());
+            t->start(10 * 60 * 1000);
+        }
+        const auto until = plat::monotonicMs() + 5000;
+        while (observer.property(window, netName).rfind("24 min", 0) != 0 && plat::monotonicMs() < until) runFor(30);
+        EXPECT_EQ(observer.property(window, netName), "24 min     ");
+        EXPECT_EQ(app->timer.secondsGone, 60);
+        EXPECT_EQ(app->timer.minutesLeft, 24);
+        EXPECT_EQ(app->gfx.faceMinutes, 24);
+        EXPECT_EQ(plat::title(), "24 min     ");
+        sendCommand(*app, CmdStopTimer);
+        runFor(100);
+    }
 }
 
 // Titles outside ASCII go to the server as UTF-8 in the name window managers
