@@ -273,6 +273,9 @@ void releaseRepaints(bool now) {
     // still writes into the window's backing store.
     finishPretouch();
     auto& b = backend();
+    // Nor may the seconds of a countdown go on being shown by themselves:
+    // what follows the box may change what they are drawn on.
+    if (!now) interruptSeconds(true);
     b.gatheringRepaints = false;
     QRegion r = std::exchange(b.gatheredRepaint, QRegion());
     if (auto* w = b.main.data(); w && !r.isEmpty()) {
@@ -346,7 +349,7 @@ bool windowShapeContains(int x, int y) {
 
 void setTitle(const std::string& t) {
     auto& b = backend();
-    qt::interruptSeconds(false);
+    qt::interruptSeconds(true);
     b.title = t;
     if (!b.main) return;
     if (qt::setX11Title(b.main, b.title)) {

@@ -145,6 +145,8 @@ void flushX11();
 // with resumeTicks its timer fires again at the run's next whole second.
 // Once it returns, nothing more of the show reaches the server.
 void interruptSeconds(bool resumeTicks);
+// The same, when the show's timer is the one with that id.
+void interruptSecondsOfTimer(int id);
 // Frees what the shows kept on the server for the main window.
 void forgetSecondsWindow();
 // Handles a window timer's expiry as its QTimer does.

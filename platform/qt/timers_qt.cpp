@@ -24,7 +24,7 @@ bool setTimer(int id, int ms) {
     auto& b = backend();
     if (!b.app) return false;
     // The program takes its timer back from whatever showed its seconds.
-    qt::interruptSeconds(false);
+    qt::interruptSecondsOfTimer(id);
     QTimer*& t = b.timers[id];
     if (!t) {
         t = new QTimer;
@@ -37,7 +37,7 @@ bool setTimer(int id, int ms) {
 
 void killTimer(int id) {
     auto& b = backend();
-    qt::interruptSeconds(false);
+    qt::interruptSecondsOfTimer(id);
     auto it = b.timers.find(id);
     if (it != b.timers.end() && it->second) it->second->stop();
 }

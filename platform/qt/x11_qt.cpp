@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -118,6 +119,7 @@ struct SecondsCarrier {
     std::condition_variable wake;
     std::thread* thread = nullptr;  // started with the first show, never ended
     bool active = false;
+    bool latePending = false;  // the thread called the timer late; the call is on its way
     unsigned generation = 0;  // counts the shows and their ends
     // What the show draws, set while none runs.
     xcb_connection_t* connection = nullptr;
@@ -184,6 +186,7 @@ void timerIsLate(unsigned generation) {
         if (k.generation != generation) return;  // the timer came meanwhile
         ++k.generation;
         k.active = false;
+        k.latePending = false;
     }
     auto& b = backend();
     auto it = b.timers.find(k.timerId);
@@ -213,6 +216,7 @@ void carrySecondsThread() {
             second = std::max<std::int64_t>(second, (now - k.startedMs) / 1000);
             if (second >= k.endSecond) {
                 k.active = false;
+                k.latePending = true;
                 if (auto* app = QCoreApplication::instance())
                     QMetaObject::invokeMethod(app, [generation] { timerIsLate(generation); }, Qt::QueuedConnection);
                 break;
@@ -252,11 +256,12 @@ bool picturesFit(xcb_connection_t* c, xcb_window_t window, std::uint8_t& depth) 
 bool keepMarker(SecondsCarrier& k, xcb_connection_t* c, xcb_window_t window, const plat::Surface* marker) {
     if (k.markerWindow == window && k.markerSource == marker) return k.pixmap != 0;
     forgetSecondsWindow();
+    // A window whose pixels do not fit is asked once, not every minute.
+    k.markerWindow = window;
+    k.markerSource = marker;
     const QImage& image = surfaceImage(marker);
     std::uint8_t depth = 0;
     if (image.format() != QImage::Format_RGB32 || image.isNull() || !picturesFit(c, window, depth)) return false;
-    k.markerWindow = window;
-    k.markerSource = marker;
     k.pixmap = xcb_generate_id(c);
     xcb_create_pixmap(c, depth, k.pixmap, window, static_cast<std::uint16_t>(image.width()),
                       static_cast<std::uint16_t>(image.height()));
@@ -277,23 +282,34 @@ void interruptSeconds(bool resumeTicks) {
     auto& k = carrier();
     int timerId = 0;
     std::int64_t startedMs = 0;
+    bool wasActive = false, late = false;
     {
         std::lock_guard<std::mutex> hold(k.lock);
         // A late timer's call from the thread may be on its way: it is for a
-        // show that is over now, whether or not this one still ran.
+        // show that is over now, and it is answered here instead.
         ++k.generation;
-        if (!k.active) return;
-        k.active = false;
+        wasActive = std::exchange(k.active, false);
+        late = std::exchange(k.latePending, false);
         timerId = k.timerId;
         startedMs = k.startedMs;
     }
-    k.wake.notify_one();
-    if (!resumeTicks) return;
+    if (wasActive) k.wake.notify_one();
+    if (!resumeTicks || (!wasActive && !late)) return;
     auto& b = backend();
     auto it = b.timers.find(timerId);
     if (it == b.timers.end() || !it->second || !it->second->isActive()) return;
     std::int64_t gone = clockMs() - startedMs;
-    it->second->start(static_cast<int>(std::clamp<std::int64_t>(1000 - gone % 1000, 1, 1000)));
+    it->second->start(late ? 1 : static_cast<int>(std::clamp<std::int64_t>(1000 - gone % 1000, 1, 1000)));
+}
+
+void interruptSecondsOfTimer(int id) {
+    auto& k = carrier();
+    bool ours = false;
+    {
+        std::lock_guard<std::mutex> hold(k.lock);
+        ours = (k.active || k.latePending) && k.timerId == id;
+    }
+    if (ours) interruptSeconds(false);
 }
 
 void forgetSecondsWindow() {
@@ -324,6 +340,9 @@ bool carrySeconds(const SecondsShow& show) {
     // closes, and may change what the seconds would be drawn on.
     if (b.dispatchDepth > 1) return false;
     if (!w->testAttribute(Qt::WA_WState_Created) || !w->isVisible() || w->devicePixelRatio() != 1) return false;
+    // A box of any kind: what runs once it closes may change what the
+    // seconds would be drawn on.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
     for (const std::string& t : show.titles)
         if (std::any_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
             return false;

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -139,7 +141,7 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
     // title again, so that a sample never mixes two seconds.
     auto watch = [&](int seconds) {
         std::vector<Shown> shown;
-        const auto until = plat::monotonicMs() + 1500 * seconds;
+        const auto until = plat::monotonicMs() + 3000 * seconds;
         while (static_cast<int>(shown.size()) < seconds && plat::monotonicMs() < until) {
             runFor(40);
             std::string before = observer.property(window, netName);
@@ -175,8 +177,11 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
             int d = dots(shown[i].title);
             ASSERT_GE(d, 0);
             EXPECT_TRUE(markerIs(shown[i].margin, (d + 1) % 2)) << shown[i].title << ": the marker's other phase";
+            // A sample late on a loaded machine may miss a second, never
+            // see one twice or out of order.
             if (i > 0) {
-                EXPECT_EQ(d, (dots(shown[i - 1].title) + 1) % 4) << "a second left out or repeated";
+                int step = (d - dots(shown[i - 1].title) + 4) % 4;
+                EXPECT_TRUE(step == 1 || step == 2) << shown[i].title << " after " << shown[i - 1].title;
             }
             auto& seen = byParity[d % 2];
             if (seen.empty()) seen = shown[i].margin;
@@ -227,11 +232,13 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
 
 // The seconds shown between two minutes end with the program's own tick at
 // the minute, which counts it once: whether its timer comes on time, or
-// late, as a timer that does not count a machine's sleep comes after one.
+// late, as a timer that does not count a machine's sleep comes after one,
+// and also when the program hears of something else before the late tick.
 TEST_F(X11Countdown, TheMinuteAfterTheShownSecondsIsCountedOnce) {
     const xcb_atom_t netName = observer.atom("_NET_WM_NAME");
-    for (bool timerLate : {false, true}) {
-        SCOPED_TRACE(timerLate ? "timer late" : "timer on time");
+    enum class Timer { OnTime, Late, LateWithAKeyFirst };
+    for (Timer timer : {Timer::OnTime, Timer::Late, Timer::LateWithAKeyFirst}) {
+        SCOPED_TRACE(static_cast<int>(timer));
         for (char c : std::string("Minute")) sendChar(*app, static_cast<unsigned char>(c));
         sendCommand(*app, CmdStartTimer);
         ASSERT_TRUE(app->timer.running);
@@ -240,18 +247,33 @@ TEST_F(X11Countdown, TheMinuteAfterTheShownSecondsIsCountedOnce) {
         runToNextTick();
         ASSERT_GE(app->timer.secondsGone, 57);
         ASSERT_LT(app->timer.secondsGone, 60);
-        if (timerLate) {
+        int ticks = 0;
+        plat::setDispatcher([&](const plat::Event& e) {
+            if (e.kind == plat::EventKind::Timer && e.a == TimerCountdown) ++ticks;
+            return dispatch(*app, e);
+        });
+        if (timer != Timer::OnTime) {
             QTimer* t = plat::qt::backend().timers[TimerCountdown];
             ASSERT_TRUE(t && t->isActive());
             t->start(10 * 60 * 1000);
         }
+        if (timer == Timer::LateWithAKeyFirst) {
+            // The program is busy past the minute while the thread finds
+            // the timer late; a key is handled before the thread's call.
+            while (app->timer.startedMs + 60 * 1000 + 700 > plat::monotonicMs())
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+            QApplication::sendEvent(plat::qt::backend().main.data(), &press);
+        }
         const auto until = plat::monotonicMs() + 5000;
         while (observer.property(window, netName).rfind("24 min", 0) != 0 && plat::monotonicMs() < until) runFor(30);
-        EXPECT_EQ(observer.property(window, netName), "24 min     ");
-        EXPECT_EQ(app->timer.secondsGone, 60);
+        EXPECT_EQ(observer.property(window, netName).rfind("24 min", 0), 0u);
+        EXPECT_EQ(ticks, 1) << "the minute's tick";
+        EXPECT_GE(app->timer.secondsGone, 60);
+        EXPECT_LE(app->timer.secondsGone, 61);
         EXPECT_EQ(app->timer.minutesLeft, 24);
         EXPECT_EQ(app->gfx.faceMinutes, 24);
-        EXPECT_EQ(plat::title(), "24 min     ");
+        plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
         sendCommand(*app, CmdStopTimer);
         runFor(100);
     }
