@@ -142,8 +142,9 @@ bool setX11Title(QWidget* w, const std::string& title);
 // Sends what is waiting for the X11 server, if there is one.
 void flushX11();
 // Ends a show of a countdown's seconds (plat::carrySeconds), if one runs;
-// with resumeTicks its timer fires again at the run's next whole second.
-// Once it returns, nothing more of the show reaches the server.
+// with resumeTicks its timer fires again at the run's next whole second, or
+// at once when the show's minute is over (the thread may have found the
+// timer late). Once it returns, nothing more of the show reaches the server.
 void interruptSeconds(bool resumeTicks);
 // The same, when the show's timer is the one with that id.
 void interruptSecondsOfTimer(int id);

@@ -280,7 +280,7 @@ bool keepMarker(SecondsCarrier& k, xcb_connection_t* c, xcb_window_t window, con
 
 void interruptSeconds(bool resumeTicks) {
     auto& k = carrier();
-    int timerId = 0;
+    int timerId = 0, endSecond = 0;
     std::int64_t startedMs = 0;
     bool wasActive = false, late = false;
     {
@@ -292,14 +292,18 @@ void interruptSeconds(bool resumeTicks) {
         late = std::exchange(k.latePending, false);
         timerId = k.timerId;
         startedMs = k.startedMs;
+        endSecond = k.endSecond;
     }
     if (wasActive) k.wake.notify_one();
     if (!resumeTicks || (!wasActive && !late)) return;
     auto& b = backend();
     auto it = b.timers.find(timerId);
     if (it == b.timers.end() || !it->second || !it->second->isActive()) return;
+    // The minute's tick is due already when the show ran out or its end
+    // has passed; otherwise the ticks go on at the run's next second.
     std::int64_t gone = clockMs() - startedMs;
-    it->second->start(late ? 1 : static_cast<int>(std::clamp<std::int64_t>(1000 - gone % 1000, 1, 1000)));
+    bool minuteDue = late || gone >= std::int64_t(endSecond) * 1000;
+    it->second->start(minuteDue ? 1 : static_cast<int>(std::clamp<std::int64_t>(1000 - gone % 1000, 1, 1000)));
 }
 
 void interruptSecondsOfTimer(int id) {

@@ -113,6 +113,8 @@ protected:
         ASSERT_TRUE(observer.ok());
     }
     void TearDown() override {
+        // A test's own dispatcher may hold its locals, gone after a failure.
+        if (app) plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
         world::endProgram(app);
         world::resetPlatform();
         world::removeSite(site);
@@ -129,6 +131,7 @@ protected:
 struct Shown {
     std::string title;
     std::vector<std::uint8_t> margin;
+    int second = 0;  // of the run, by the clock, once it was read
 };
 
 TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
@@ -138,7 +141,8 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
     ASSERT_TRUE(app->timer.running);
 
     // Sampled as a window manager would: the title, the margin, and the
-    // title again, so that a sample never mixes two seconds.
+    // title again, so that a sample never mixes two seconds; with the run's
+    // second by the clock once the sample is taken.
     auto watch = [&](int seconds) {
         std::vector<Shown> shown;
         const auto until = plat::monotonicMs() + 3000 * seconds;
@@ -148,7 +152,8 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
             std::vector<std::uint8_t> margin = observer.pixels(window, MarginX, MarginY, MarginWidth, MarginHeight);
             std::string wmName = observer.property(window, XCB_ATOM_WM_NAME);
             if (observer.property(window, netName) != before || wmName != before) continue;
-            if (shown.empty() || shown.back().title != before) shown.push_back({before, margin});
+            int second = static_cast<int>((plat::monotonicMs() - app->timer.startedMs) / 1000);
+            if (shown.empty() || shown.back().title != before) shown.push_back({before, margin, second});
         }
         return shown;
     };
@@ -177,12 +182,10 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
             int d = dots(shown[i].title);
             ASSERT_GE(d, 0);
             EXPECT_TRUE(markerIs(shown[i].margin, (d + 1) % 2)) << shown[i].title << ": the marker's other phase";
-            // A sample late on a loaded machine may miss a second, never
-            // see one twice or out of order.
-            if (i > 0) {
-                int step = (d - dots(shown[i - 1].title) + 4) % 4;
-                EXPECT_TRUE(step == 1 || step == 2) << shown[i].title << " after " << shown[i - 1].title;
-            }
+            // The second shown is the clock's, or the one before it while
+            // its change is on the way.
+            EXPECT_TRUE(d == shown[i].second % 4 || d == (shown[i].second + 3) % 4)
+                << shown[i].title << " in second " << shown[i].second;
             auto& seen = byParity[d % 2];
             if (seen.empty()) seen = shown[i].margin;
             else EXPECT_TRUE(seen == shown[i].margin) << shown[i].title << ": the same phase looks the same";
@@ -260,10 +263,12 @@ TEST_F(X11Countdown, TheMinuteAfterTheShownSecondsIsCountedOnce) {
         if (timer == Timer::LateWithAKeyFirst) {
             // The program is busy past the minute while the thread finds
             // the timer late; a key is handled before the thread's call.
-            while (app->timer.startedMs + 60 * 1000 + 700 > plat::monotonicMs())
+            while (app->timer.startedMs + 60 * 1000 + 1500 > plat::monotonicMs())
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
             QApplication::sendEvent(plat::qt::backend().main.data(), &press);
+            QApplication::sendEvent(plat::qt::backend().main.data(), &release);
         }
         const auto until = plat::monotonicMs() + 5000;
         while (observer.property(window, netName).rfind("24 min", 0) != 0 && plat::monotonicMs() < until) runFor(30);
