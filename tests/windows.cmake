@@ -59,9 +59,10 @@ set(WINDOW_HALF_TESTS
 )
 list(JOIN POSIX_ONLY_TESTS ":" posix_only)
 list(JOIN WINDOW_HALF_TESTS ":" window_half)
-# The running-copy pipe test passes alone but was seen failing after the
-# rest of the suite under Wine (state an earlier test leaves, not yet found):
-# it runs in a process of its own until that is understood.
+# The running-copy pipe test was seen failing after the rest of the suite
+# under Wine: the pipe was made by the server's thread after the claim
+# returned, and a line sent at once found none while Wine was still busy.
+# The claim now makes it; the test keeps a process of its own.
 set(ALONE_TESTS Win32LayerTest.TheRunningCopyGetsLinesThroughItsPipeOnTheUiThread)
 add_test(NAME WindowsSuite COMMAND klemmora_tests --gtest_filter=-${posix_only}:${window_half}:${ALONE_TESTS})
 add_test(NAME WindowsSuite.InstancePipe COMMAND klemmora_tests --gtest_filter=${ALONE_TESTS})

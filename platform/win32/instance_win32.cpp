@@ -95,18 +95,19 @@ void serveClient(HANDLE pipe) {
     CloseHandle(pipe);
 }
 
-void serve(std::string name) {
-    while (!state().stopping) {
-        HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX,
-                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                       PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
-        if (pipe == INVALID_HANDLE_VALUE) return;
+HANDLE newPipe(const std::string& name) {
+    return CreateNamedPipeA(name.c_str(), PIPE_ACCESS_DUPLEX,
+                            PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                            PIPE_UNLIMITED_INSTANCES, 512, 512, 0, nullptr);
+}
+
+// Serves the pipe's first instance, made by the claim, then one after another.
+void serve(std::string name, HANDLE pipe) {
+    while (pipe != INVALID_HANDLE_VALUE) {
         bool connected = ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
-        if (!connected || state().stopping) {
-            CloseHandle(pipe);
-            continue;
-        }
-        std::thread(serveClient, pipe).detach();
+        if (connected && !state().stopping) std::thread(serveClient, pipe).detach();
+        else CloseHandle(pipe);
+        pipe = state().stopping ? INVALID_HANDLE_VALUE : newPipe(name);
     }
 }
 
@@ -177,7 +178,9 @@ InstanceClaim claimInstance(const std::string& workDir, const std::string& handO
     s.mutex = mutex;
     s.pipeName = pipe;
     s.stopping = false;
-    s.server = std::thread(serve, pipe);
+    // The pipe exists once the claim returns, so a line sent right after it
+    // finds the running copy; before, the server's thread made it later.
+    s.server = std::thread(serve, pipe, newPipe(pipe));
     return InstanceClaim::Owner;
 }
 
