@@ -12,5 +12,7 @@ std::int64_t monotonicMs();
 void setMonotonicOverride(std::optional<std::int64_t> ms);
 // True while a test holds the clock.
 bool monotonicHeld();
+// The real clock, whatever a test holds; safe on any thread.
+std::int64_t liveMonotonicMs();
 
 }  // namespace plat

@@ -19,8 +19,9 @@ bool readClock(clockid_t id, std::int64_t& ms) {
 
 }  // namespace
 
-std::int64_t monotonicMs() {
-    if (monotonicOverride) return *monotonicOverride;
+std::int64_t monotonicMs() { return monotonicOverride ? *monotonicOverride : liveMonotonicMs(); }
+
+std::int64_t liveMonotonicMs() {
     std::int64_t ms = 0;
 #ifdef CLOCK_BOOTTIME
     if (readClock(CLOCK_BOOTTIME, ms)) return ms;

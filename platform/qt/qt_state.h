@@ -152,6 +152,8 @@ void interruptSecondsOfTimer(int id);
 void forgetSecondsWindow();
 // Handles a window timer's expiry as its QTimer does.
 void fireTimer(int id);
+// The window timer with that id while it runs, else null.
+QTimer* runningTimer(int id);
 // Ends the gathering of a timer's repaints: painted now (at the end of the
 // timer's handling), or handed to the event loop (before a modal loop runs
 // inside that handling, which must see the window repainted).

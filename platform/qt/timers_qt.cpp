@@ -16,6 +16,12 @@ void fireTimer(int id) {
     releaseRepaints(true);
 }
 
+QTimer* runningTimer(int id) {
+    auto& b = backend();
+    auto it = b.timers.find(id);
+    return it != b.timers.end() && it->second && it->second->isActive() ? it->second : nullptr;
+}
+
 }  // namespace plat::qt
 
 namespace plat {
@@ -42,11 +48,7 @@ void killTimer(int id) {
     if (it != b.timers.end() && it->second) it->second->stop();
 }
 
-bool timerActive(int id) {
-    auto& b = backend();
-    auto it = b.timers.find(id);
-    return it != b.timers.end() && it->second && it->second->isActive();
-}
+bool timerActive(int id) { return qt::runningTimer(id) != nullptr; }
 
 int timerInterval(int id) {
     auto& b = backend();

@@ -66,6 +66,23 @@ bool learn(xcb_connection_t* c, xcb_window_t window, BackendState::X11TitleTarge
     return true;
 }
 
+bool isAscii(const std::string& s) {
+    return std::none_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+}
+
+// The title's two properties in one request batch, with the program's
+// interest in property changes switched off around them, so that nothing
+// comes back; the caller flushes.
+void sendTitle(xcb_connection_t* c, const BackendState::X11TitleTarget& t, const char* utf8, std::uint32_t utf8Size,
+               const char* latin1, std::uint32_t latin1Size) {
+    std::uint32_t quiet = t.eventMask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    xcb_change_window_attributes(c, t.window, XCB_CW_EVENT_MASK, &quiet);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, t.window, t.netWmName, t.utf8String, 8, utf8Size, utf8);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, t.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, latin1Size,
+                        latin1);
+    xcb_change_window_attributes(c, t.window, XCB_CW_EVENT_MASK, &t.eventMask);
+}
+
 }  // namespace
 
 // Qt's window title writes its two properties in two flushes, and the server
@@ -84,20 +101,15 @@ bool setX11Title(QWidget* w, const std::string& title) {
     // WM_NAME is Latin-1 by definition; window managers read the UTF-8 name.
     // The countdown's titles are plain ASCII, the same bytes in both.
     QByteArray utf8, latin1;
-    if (std::any_of(title.begin(), title.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+    if (!isAscii(title)) {
         QString q = toQString(title);
         utf8 = q.toUtf8();
         latin1 = q.toLatin1();
     } else {
         utf8 = latin1 = QByteArray::fromRawData(title.data(), static_cast<qsizetype>(title.size()));
     }
-    std::uint32_t quiet = target.eventMask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &quiet);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, target.netWmName, target.utf8String, 8,
-                        static_cast<std::uint32_t>(utf8.size()), utf8.constData());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(latin1.size()), latin1.constData());
-    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &target.eventMask);
+    sendTitle(c, target, utf8.constData(), static_cast<std::uint32_t>(utf8.size()), latin1.constData(),
+              static_cast<std::uint32_t>(latin1.size()));
     // A timer's repaint follows and takes the title along in its write.
     if (!backend().gatheringRepaints) xcb_flush(c);
     return true;
@@ -123,9 +135,7 @@ struct SecondsCarrier {
     unsigned generation = 0;  // counts the shows and their ends
     // What the show draws, set while none runs.
     xcb_connection_t* connection = nullptr;
-    xcb_window_t window = 0;
-    std::uint32_t eventMask = 0;
-    xcb_atom_t netWmName = 0, utf8String = 0;
+    BackendState::X11TitleTarget window;  // the main window, as setX11Title learnt it
     std::string titles[4];
     xcb_pixmap_t pixmap = 0;  // the marker's two phases on the server, or 0
     xcb_gcontext_t gc = 0;
@@ -146,31 +156,16 @@ SecondsCarrier& carrier() {
     return *c;
 }
 
-// The clock the program's runs are measured with, read without the tests'
-// hold on it (a show never runs while the clock is held).
-std::int64_t clockMs() {
-    timespec t{};
-#ifdef CLOCK_BOOTTIME
-    if (clock_gettime(CLOCK_BOOTTIME, &t) == 0) return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-#endif
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // Called with the lock held.
 void showSecond(SecondsCarrier& k, int second) {
     xcb_connection_t* c = k.connection;
+    // The countdown's titles are ASCII: the same bytes in both properties.
     const std::string& title = k.titles[second % 4];
     const auto length = static_cast<std::uint32_t>(title.size());
-    std::uint32_t quiet = k.eventMask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    xcb_change_window_attributes(c, k.window, XCB_CW_EVENT_MASK, &quiet);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, k.window, k.netWmName, k.utf8String, 8, length, title.data());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, k.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, length,
-                        title.data());
-    xcb_change_window_attributes(c, k.window, XCB_CW_EVENT_MASK, &k.eventMask);
+    sendTitle(c, k.window, title.data(), length, title.data(), length);
     if (k.showMarker) {
         int phase = (second + 1) % 2;
-        xcb_copy_area(c, k.pixmap, k.window, k.gc, 0, static_cast<std::int16_t>(k.markerHeight * phase),
+        xcb_copy_area(c, k.pixmap, k.window.window, k.gc, 0, static_cast<std::int16_t>(k.markerHeight * phase),
                       static_cast<std::int16_t>(k.markerX), static_cast<std::int16_t>(k.markerY),
                       static_cast<std::uint16_t>(k.markerWidth), static_cast<std::uint16_t>(k.markerHeight));
     }
@@ -188,10 +183,9 @@ void timerIsLate(unsigned generation) {
         k.active = false;
         k.latePending = false;
     }
-    auto& b = backend();
-    auto it = b.timers.find(k.timerId);
-    if (it == b.timers.end() || !it->second || !it->second->isActive()) return;
-    it->second->stop();
+    QTimer* timer = runningTimer(k.timerId);
+    if (!timer) return;
+    timer->stop();
     fireTimer(k.timerId);
 }
 
@@ -203,7 +197,7 @@ void carrySecondsThread() {
         const unsigned generation = k.generation;
         int second = k.firstSecond;
         while (k.active && k.generation == generation) {
-            std::int64_t now = clockMs();
+            std::int64_t now = plat::liveMonotonicMs();
             // Past the end the timer is given half a second before the
             // thread calls it late.
             std::int64_t due = k.startedMs + std::int64_t(second) * 1000 + (second >= k.endSecond ? 500 : 0);
@@ -296,14 +290,13 @@ void interruptSeconds(bool resumeTicks) {
     }
     if (wasActive) k.wake.notify_one();
     if (!resumeTicks || (!wasActive && !late)) return;
-    auto& b = backend();
-    auto it = b.timers.find(timerId);
-    if (it == b.timers.end() || !it->second || !it->second->isActive()) return;
+    QTimer* timer = runningTimer(timerId);
+    if (!timer) return;
     // The minute's tick is due already when the show ran out or its end
     // has passed; otherwise the ticks go on at the run's next second.
-    std::int64_t gone = clockMs() - startedMs;
+    std::int64_t gone = plat::liveMonotonicMs() - startedMs;
     bool minuteDue = late || gone >= std::int64_t(endSecond) * 1000;
-    it->second->start(minuteDue ? 1 : static_cast<int>(std::clamp<std::int64_t>(1000 - gone % 1000, 1, 1000)));
+    timer->start(minuteDue ? 1 : static_cast<int>(std::clamp<std::int64_t>(1000 - gone % 1000, 1, 1000)));
 }
 
 void interruptSecondsOfTimer(int id) {
@@ -347,11 +340,9 @@ bool carrySeconds(const SecondsShow& show) {
     // A box of any kind: what runs once it closes may change what the
     // seconds would be drawn on.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
-    for (const std::string& t : show.titles)
-        if (std::any_of(t.begin(), t.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
-            return false;
-    auto it = b.timers.find(show.timerId);
-    if (it == b.timers.end() || !it->second || !it->second->isActive()) return false;
+    if (!std::all_of(std::begin(show.titles), std::end(show.titles), isAscii)) return false;
+    QTimer* timer = runningTimer(show.timerId);
+    if (!timer) return false;
     auto window = static_cast<xcb_window_t>(w->winId());
     auto& target = b.x11Title;
     if (!learn(c, window, target)) return false;
@@ -361,10 +352,7 @@ bool carrySeconds(const SecondsShow& show) {
     {
         std::lock_guard<std::mutex> hold(k.lock);
         k.connection = c;
-        k.window = window;
-        k.eventMask = target.eventMask;
-        k.netWmName = target.netWmName;
-        k.utf8String = target.utf8String;
+        k.window = target;
         for (int i = 0; i < 4; ++i) k.titles[i] = show.titles[i];
         k.showMarker = marker;
         k.markerX = show.markerX;
@@ -382,8 +370,8 @@ bool carrySeconds(const SecondsShow& show) {
     k.wake.notify_one();
     // What the marker's copy and the title need reaches the server first.
     xcb_flush(c);
-    std::int64_t due = show.startedMs + std::int64_t(show.endSecond) * 1000 - clockMs();
-    it->second->start(static_cast<int>(std::clamp<std::int64_t>(due, 1, 3600 * 1000)));
+    std::int64_t due = show.startedMs + std::int64_t(show.endSecond) * 1000 - plat::liveMonotonicMs();
+    timer->start(static_cast<int>(std::clamp<std::int64_t>(due, 1, 3600 * 1000)));
     return true;
 }
 

@@ -12,10 +12,9 @@ std::optional<std::int64_t> monotonicOverride;
 std::optional<LocalTime> clockOverride;
 }  // namespace
 
-std::int64_t monotonicMs() {
-    if (monotonicOverride) return *monotonicOverride;
-    return static_cast<std::int64_t>(GetTickCount64());
-}
+std::int64_t monotonicMs() { return monotonicOverride ? *monotonicOverride : liveMonotonicMs(); }
+
+std::int64_t liveMonotonicMs() { return static_cast<std::int64_t>(GetTickCount64()); }
 
 void setMonotonicOverride(std::optional<std::int64_t> ms) { monotonicOverride = ms; }
 
