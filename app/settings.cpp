@@ -58,7 +58,10 @@ bool onSettingsCommand(App& a, plat::Dialog& d, int id) {
     std::uint32_t brk = fieldNumber(d.texts[plat::dlg::SettingsBreak]);
     if (brk >= 20) {
         d.messageBox({"Minutes for Break-Time\nmust be less than 20", "Value entered out of range", plat::MbIconWarning});
-        d.texts[plat::dlg::SettingsBreak] = "0";
+        // Written as one repeated character: GCC 12 at -O3 warns that assigning
+        // the literal "0" here may overlap (-Wrestrict), a known false
+        // positive of its string inlining that this form does not trigger.
+        d.texts[plat::dlg::SettingsBreak].assign(1, '0');
         return false;
     }
     s.breaktimerminutes = brk;

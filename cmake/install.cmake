@@ -24,6 +24,8 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/pictures/ DESTINATION ${KLEMMORA_DATA_DIR}
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/site/ DESTINATION ${KLEMMORA_DATA_DIR}/site)
 install(FILES dist/${KLEMMORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/${KLEMMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence: the machine-readable copyright file where Debian looks for it.
+install(FILES dist/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/klemmora)
 foreach(size ${KLEMMORA_ICON_SIZES})
   install(FILES resources/hicolor/${size}x${size}/apps/klemmora.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -40,6 +42,16 @@ string(REGEX REPLACE "[ \t]+" ", " KLEMMORA_FONT_PACKAGES "${KLEMMORA_FONT_PACKA
 if(NOT KLEMMORA_FONT_PACKAGES)
   message(FATAL_ERROR "scripts/deps.sh names no FONT_PACKAGES")
 endif()
+# The copyright file names each font package and its licence; a font added
+# to the list without it there would ship unexplained.
+file(READ ${CMAKE_SOURCE_DIR}/dist/copyright KLEMMORA_COPYRIGHT)
+string(REPLACE ", " ";" KLEMMORA_FONT_LIST "${KLEMMORA_FONT_PACKAGES}")
+foreach(font IN LISTS KLEMMORA_FONT_LIST)
+  string(FIND "${KLEMMORA_COPYRIGHT}" "/usr/share/doc/${font}/copyright" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "dist/copyright does not name the font package ${font} and its licence")
+  endif()
+endforeach()
 
 set(CPACK_PACKAGE_NAME klemmora)
 set(CPACK_PACKAGE_VENDOR "The Klemmora project")

@@ -43,7 +43,8 @@ install_prefix() {
              share/klemmora/pictures/107.png share/klemmora/pictures/107.rgb32 \
              share/klemmora/site/curver.php \
              share/applications/org.klemmora.Klemmora.desktop \
-             share/metainfo/org.klemmora.Klemmora.metainfo.xml; do
+             share/metainfo/org.klemmora.Klemmora.metainfo.xml \
+             share/doc/klemmora/copyright; do
         [ -f "$prefix/$f" ] || fail "$f is not installed"
     done
     [ -x "$prefix/bin/klemmora" ] || fail "bin/klemmora is not executable"
@@ -72,6 +73,7 @@ install_deb() {
     dpkg -L klemmora | sort >"$tmp/files.txt"
     grep -qx /usr/bin/klemmora "$tmp/files.txt" || fail "no /usr/bin/klemmora"
     grep -qx /usr/share/applications/org.klemmora.Klemmora.desktop "$tmp/files.txt" || fail "no menu entry"
+    grep -qx /usr/share/doc/klemmora/copyright "$tmp/files.txt" || fail "no copyright file"
     if command -v desktop-file-validate >/dev/null; then
         desktop-file-validate /usr/share/applications/org.klemmora.Klemmora.desktop
     fi
