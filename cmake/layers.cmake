@@ -11,3 +11,18 @@ set(KLEMMORA_USES_storage sheet cycle)
 set(KLEMMORA_USES_update "")
 set(KLEMMORA_USES_support "")
 set(KLEMMORA_USES_app sheet cycle stats storage update support)
+
+# The platform layer's parts and the set-up program, for the layer check (the
+# build links these by hand). "platform" is the interface: only the headers
+# directly in platform/; every other folder under it must be named here.
+set(KLEMMORA_PLATFORM_PARTS platform platform/common platform/posix
+  platform/qt platform/qt/modules platform/win32 setup)
+set(KLEMMORA_USES_platform "")
+set(KLEMMORA_USES_platform/common platform)
+set(KLEMMORA_USES_platform/posix platform)
+set(KLEMMORA_USES_platform/qt platform platform/common platform/posix setup)
+set(KLEMMORA_USES_platform/qt/modules platform/qt)
+set(KLEMMORA_USES_platform/win32 platform platform/common setup)
+set(KLEMMORA_USES_setup platform)
+# The only parts that may include Qt.
+set(KLEMMORA_QT_PARTS platform/qt platform/qt/modules setup)
