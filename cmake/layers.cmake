@@ -11,6 +11,10 @@ set(KLEMMORA_USES_storage sheet cycle)
 set(KLEMMORA_USES_update "")
 set(KLEMMORA_USES_support "")
 set(KLEMMORA_USES_app sheet cycle stats storage update support)
+# The layers that call the platform layer (platform/*.h). They link its
+# implementation through klemmora_platform_layer, which the build points at
+# its backend (Qt or Win32) for linking only, so no Qt header reaches them.
+set(KLEMMORA_PLATFORM_USERS storage app)
 
 # The platform layer's parts and the set-up program, for the layer check (the
 # build links these by hand). "platform" is the interface: only the headers

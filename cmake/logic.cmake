@@ -1,10 +1,14 @@
 # The program's logic: no Qt here. The build keeps it that way, because these
-# libraries neither include nor link Qt. One library per folder, linked as
+# libraries get no Qt header folder, and the layer tests check that none is
+# included and no Qt symbol referred to. One library per folder, linked as
 # the layer table allows; app/ is the top, the folders below it hold the
 # models and know nothing of App.
 include(${CMAKE_SOURCE_DIR}/cmake/layers.cmake)
 set(KLEMMORA_LOGIC_LIBRARIES)
 find_package(Threads REQUIRED)
+# The platform layer as the logic sees it: the build names the backend that
+# implements it (klemmora_platform or klemmora_win32), for linking only.
+add_library(klemmora_platform_layer INTERFACE)
 foreach(layer IN LISTS KLEMMORA_LAYERS)
   file(GLOB layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${layer}/*.cpp)
   list(FILTER layer_sources EXCLUDE REGEX "app/main\\.cpp$")
@@ -20,6 +24,9 @@ foreach(layer IN LISTS KLEMMORA_LAYERS)
   foreach(used IN LISTS KLEMMORA_USES_${layer})
     target_link_libraries(klemmora_${layer} ${scope} klemmora_${used})
   endforeach()
+  if(layer IN_LIST KLEMMORA_PLATFORM_USERS)
+    target_link_libraries(klemmora_${layer} ${scope} klemmora_platform_layer)
+  endif()
 endforeach()
 target_link_libraries(klemmora_app PUBLIC Threads::Threads)
 # Everything of the logic (the top layer and, through it, the rest) for the

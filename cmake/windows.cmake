@@ -52,6 +52,7 @@ add_library(klemmora_win32 STATIC ${WIN32_SOURCES})
 target_include_directories(klemmora_win32 PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(klemmora_win32 PUBLIC klemmora_win32_base
   user32 gdi32 comctl32 comdlg32 msimg32 winmm winhttp shell32 advapi32)
+target_link_libraries(klemmora_platform_layer INTERFACE $<LINK_ONLY:klemmora_win32>)
 
 add_executable(klemmora WIN32 app/main.cpp ${KLEMMORA_PAYLOAD_RC})
 target_link_libraries(klemmora PRIVATE klemmora_logic klemmora_win32)
