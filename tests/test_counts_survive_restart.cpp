@@ -18,6 +18,8 @@ struct CountCase {
     int answer;          // to the box at the Pomodoro's end
     int abandoned;       // the day's count of abandoned Pomodoros afterwards
 };
+// The case's name, not its bytes, in the test list and in failures.
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 }  // namespace
 
 class CountsSurviveRestartTest : public KlemmoraTest, public ::testing::WithParamInterface<CountCase> {};

@@ -51,11 +51,14 @@ struct LinkCase {
     const char* name;
     bool relative;  // "../synced/x" rather than an absolute target
 };
+// The case's name, not its bytes, in the test list and in failures.
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 struct ModeCase {
     const char* name;
     mode_t mode;  // 0: no file before the save
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 struct FolderCase {
     const char* name;
@@ -64,6 +67,7 @@ struct FolderCase {
     bool saved;
     const char* reason;   // in the message when not saved
 };
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
 struct DamageCase {
     const char* name;
@@ -72,6 +76,7 @@ struct DamageCase {
     const char* skipped;  // the lines of the message
     int pomodoros;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace
 

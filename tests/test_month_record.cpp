@@ -27,6 +27,8 @@ struct ReplaceCase {
     std::deque<int> answers;  // to the boxes the command asks
     bool savedFirst;          // one Pomodoro saved in today's file before the rest
 };
+// The case's name, not its bytes, in the test list and in failures.
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 
 struct RestartCase {
     const char* name;
@@ -34,6 +36,7 @@ struct RestartCase {
     Counts stored;           // today's record in the month file
     Counts expected;
 };
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 
 DayTally storedRecord(const std::string& monthFile) {
     DayTally t;

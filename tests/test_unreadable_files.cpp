@@ -36,6 +36,8 @@ struct Case {
     const char* file;  // relative to the working directory
     Kind kind;
 };
+// The case's name, not its bytes, in the test list and in failures.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const char* const TodayFile = "dailytask/2026/12/DailyTask_2026-12-13.pm2";
 const char* const InventoryFile = "InvList.txt";
