@@ -229,13 +229,27 @@ TEST_F(TrayTest, TheEndOfARunIsAnnouncedOnTheSessionBusUnlessSwitchedOff) {
     ASSERT_TRUE(waitFor([&] { return server.received.size() == 2; }));
     EXPECT_EQ(server.received[1].summary, "Break over");
 
+    // Switched off, a run sends nothing. The run after it, switched on again
+    // with its break, is the evidence: the bus keeps one sender's messages in
+    // order, so once its "Break over" is there, anything the silent run had
+    // sent, however late, would have arrived before it.
     a().settings.breaktimerminutes = 0;
     a().settings.notifications = false;
     key(plat::VkF5);
     answers.push_back(plat::IdYes);
     runOut();
-    waitFor([] { return false; }, 500);
-    EXPECT_EQ(server.received.size(), 2u);
+    a().settings.breaktimerminutes = 1;
+    a().settings.notifications = true;
+    key(plat::VkF5);
+    answers.push_back(plat::IdYes);
+    runOut();
+    ASSERT_TRUE(a().timer.running);
+    runOut();
+    ASSERT_TRUE(waitFor([&] { return !server.received.empty() && server.received.back().summary == "Break over" &&
+                                     server.received.size() > 2; }));
+    ASSERT_EQ(server.received.size(), 4u);
+    EXPECT_EQ(server.received[2].summary, "Pomodoro over");
+    EXPECT_EQ(server.received[3].summary, "Break over");
 
     serverBus.unregisterObject("/org/freedesktop/Notifications");
     QDBusConnection::disconnectFromBus("notifications");
