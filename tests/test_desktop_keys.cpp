@@ -1,6 +1,7 @@
 // Keys typed on the real main window and real message boxes answered with
 // real keys: the desktop's QKeyEvents go through the window's own key
 // translation, as a person's typing does, and nothing stands in for the boxes.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMessageBox>
@@ -44,7 +45,17 @@ struct BoxSession {
     QPointer<QWidget> box;
     std::size_t next = 0;
     int waits = 0;
+    bool done = false;  // nothing more to press or record
 };
+
+// A key that clicks a button through its mnemonic holds the button down
+// for a short animation before the click; until then the key's effect is
+// not known yet.
+bool buttonHeldDown(QWidget* box) {
+    for (auto* b : box->findChildren<QAbstractButton*>())
+        if (b->isDown()) return true;
+    return false;
+}
 
 QWidget* keyTarget(QWidget* box) {
     QWidget* f = QApplication::focusWidget();
@@ -60,27 +71,39 @@ void stepBox(const std::shared_ptr<BoxSession>& s) {
     if (!s->seen) {
         QWidget* box = QApplication::activeModalWidget();
         if (!box || !box->isVisible()) {
-            if (++s->waits < 250) QTimer::singleShot(20, [s] { stepBox(s); });
+            if (++s->waits < 250)
+                QTimer::singleShot(20, [s] { stepBox(s); });
+            else
+                s->done = true;
             return;
         }
         s->seen = true;
         s->box = box;
         if (auto* mb = qobject_cast<QMessageBox*>(box)) s->text = mb->text();
     } else {
+        if (s->box && s->box->isVisible() && buttonHeldDown(s->box) && ++s->waits < 500) {
+            QTimer::singleShot(10, [s] { stepBox(s); });
+            return;
+        }
         s->openAfter.push_back(s->box && s->box->isVisible());
     }
-    if (!s->box || !s->box->isVisible()) return;
-    if (s->next < s->steps.size()) {
-        s->steps[s->next++](s->box);
-        // A mnemonic press clicks its button after a short animation.
-        QTimer::singleShot(250, [s] { stepBox(s); });
+    if (!s->box || !s->box->isVisible()) {
+        s->done = true;
         return;
     }
+    if (s->next < s->steps.size()) {
+        s->steps[s->next++](s->box);
+        s->waits = 0;
+        // What the key did is looked at once the events it caused are handled.
+        QTimer::singleShot(0, [s] { stepBox(s); });
+        return;
+    }
+    s->done = true;
     if (auto* d = qobject_cast<QDialog*>(s->box.data())) d->done(0);
 }
 
 // Lets the session see what the last key did.
-void finish(const std::shared_ptr<BoxSession>&) { QTest::qWait(300); }
+void finish(const std::shared_ptr<BoxSession>& s) { EXPECT_TRUE(QTest::qWaitFor([&] { return s->done; }, 5000)); }
 
 std::shared_ptr<BoxSession> answerNextBox(std::vector<std::function<void(QWidget*)>> steps) {
     auto s = std::make_shared<BoxSession>();
