@@ -3,6 +3,7 @@
 // the timer tooltip's line width, and the window moved by its top strip
 // when no window manager does it.
 #include <QApplication>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QFontMetrics>
 #include <QTest>
@@ -21,10 +22,25 @@
 
 namespace {
 
+// Qt asks the style how long the mouse must rest before a tooltip is asked
+// for (700 ms). The tests take it as no time, so they wait for the tip
+// itself; everything else comes from the style in use.
+class NoTooltipDelay : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 class RealWindowTest : public KlemmoraTest {
 protected:
     void SetUp() override {
         KlemmoraTest::SetUp();
+        if (!dynamic_cast<NoTooltipDelay*>(QApplication::style()))
+            QApplication::setStyle(new NoTooltipDelay(QApplication::style()));
         makeWorkFolders();
         startProgram();
         plat::showMainWindow();
