@@ -368,6 +368,8 @@ TEST_F(UpdateTest, AnEndlessReplyIsCutAtTheReadBound) {
 }
 
 TEST_F(UpdateTest, NoReplyEndsAfterStep30WithTheFlagsClear) {
+    // Nothing answers here, so the bound's length only sets how long this waits.
+    a().update.replyTimeoutMs = 200;
     {
         LoopbackServer silent("", true);
         useSite(silent.url());
