@@ -172,7 +172,7 @@ TEST_F(HelpTest, NoToTheDonationOpensNothing) {
 }
 
 TEST_F(HelpTest, TheShippedSiteHasEveryLinkedPage) {
-    std::string site = (std::filesystem::path(__FILE__).parent_path().parent_path() / "site").string();
+    std::string site = (std::filesystem::path(KLEMMORA_SOURCE_DIR) / "site").string();
     plat::storeWriteString("website", "file://" + site + "/");
     startProgram();
     for (int id : {CmdComment, CmdDonate, CmdHelpScores, CmdHelpSettings, CmdBooks, CmdComingSoon, CmdTools})

@@ -391,7 +391,7 @@ TEST_F(UpdateTest, TheOfflineCopyOfTheSiteIsReadFromAFileAddress) {
 }
 
 TEST_F(UpdateTest, TheShippedVersionPageNamesThisRelease) {
-    std::string site = std::filesystem::path(__FILE__).parent_path().parent_path() / "site";
+    std::string site = std::filesystem::path(KLEMMORA_SOURCE_DIR) / "site";
     useSite("file://" + site);
     EXPECT_EQ(check(), found("v1.5.1"));
     EXPECT_TRUE(boxes.empty());

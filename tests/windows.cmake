@@ -38,6 +38,7 @@ add_executable(klemmora_tests ${WINDOWS_TEST_FILES})
 target_link_libraries(klemmora_tests PRIVATE klemmora_logic klemmora_win32 gtest gtest_main ws2_32)
 target_include_directories(klemmora_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/win32_compat)
 target_compile_options(klemmora_tests PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/win32_compat/posix_shim.h)
+target_compile_definitions(klemmora_tests PRIVATE KLEMMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # The suite reads the pictures from the bitmaps the program is built with.
 add_dependencies(klemmora_tests klemmora_bitmaps)
 
