@@ -151,7 +151,9 @@ TEST_F(Win32LayerTest, StoreKeepsTextAndNumbersInTheUsersKey) {
         RegSetValueExA(k, "typed", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.text), DWORD(strlen(c.text) + 1));
         n = 0;
         EXPECT_EQ(plat::storeReadNumber("settings/typed", n), c.want) << c.text;
-        if (c.want == plat::StoreStatus::Ok) EXPECT_EQ(n, c.value) << c.text;
+        if (c.want == plat::StoreStatus::Ok) {
+            EXPECT_EQ(n, c.value) << c.text;
+        }
     }
     const BYTE blob[3] = {1, 2, 3};
     RegSetValueExA(k, "blob", 0, REG_BINARY, blob, 3);
@@ -192,10 +194,18 @@ TEST_F(Win32LayerTest, TheRunningCopyGetsLinesThroughItsPipeOnTheUiThread) {
     ASSERT_EQ(plat::claimInstance(work, "show"), plat::InstanceClaim::Owner);
     std::string first, second, third;
     bool otherFolder = true;
+    // The running copy makes the pipe's next instance while it serves the
+    // one before. Each send first waits until that instance is there, so a
+    // slow machine cannot run out the sender's own short wait for a free one.
+    const std::string pipe = plat::instanceSocketPath(work);
+    auto send = [&](const std::string& line, std::string* reply) {
+        EXPECT_TRUE(WaitNamedPipeA(pipe.c_str(), 30000)) << "no free instance of the pipe";
+        plat::sendInstanceLine(work, line, reply);
+    };
     onWorker([&] {
-        plat::sendInstanceLine(work, "show", &first);
-        plat::sendInstanceLine(work, "what", &second);
-        plat::sendInstanceLine(work, std::string(40, 'x'), &third);
+        send("show", &first);
+        send("what", &second);
+        send(std::string(40, 'x'), &third);
         otherFolder = plat::sendInstanceLine(root, "show");
     });
     EXPECT_EQ(first, "ok");
