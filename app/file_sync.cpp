@@ -233,13 +233,17 @@ SaveCheck checkBeforeSave(App& a, SyncedFile& f, const std::string& path, std::s
     return r;
 }
 
-// The folders that hold the followed files, as far as they exist: a month's
-// folder made by another machine is seen through its parent.
-std::vector<std::string> watchedFolders(const App& a) {
+// The followed files and the folders that hold them, as far as they exist:
+// a month's folder made by another machine is seen through its parent.
+std::vector<std::string> watchedPaths(const App& a) {
     std::vector<std::string> out;
     auto add = [&out](const std::string& d) {
         if (plat::isDirectory(d) && std::find(out.begin(), out.end(), d) == out.end()) out.push_back(d);
     };
+    std::vector<unsigned char> none;
+    for (const SyncedFile* f : {&a.sync.todo, &a.sync.inv})
+        if (!f->path.empty() && plat::readRegularFile(f->path, 0, none) == plat::ReadResult::Read)
+            out.push_back(f->path);
     add(a.workDir);
     const std::string& todo = a.sync.todo.path;
     std::string daily = a.workDir + "/dailytask";
@@ -352,10 +356,10 @@ std::string conflictPath(const std::string& path, const std::string& host, const
 }
 
 void watchDataFiles(App& a) {
-    plat::watchFolders(watchedFolders(a), [&a] { onDataFilesChanged(a); });
+    plat::watchPaths(watchedPaths(a), [&a] { onDataFilesChanged(a); });
 }
 
-void stopWatchingDataFiles() { plat::watchFolders({}, {}); }
+void stopWatchingDataFiles() { plat::watchPaths({}, {}); }
 
 void onDataFilesChanged(App& a) {
     if (!a.windowCreated || a.destroyed || a.sync.busy) return;

@@ -61,12 +61,12 @@ bool fileTimes(const std::string& path, std::uint64_t& size, std::int64_t& mtime
 // and '.' only), for the names of files kept beside another machine's.
 std::string hostName();
 
-// Watches folders for another program's changes. `changed` runs on the UI
-// thread, from the event loop, soon after an entry in one of the folders
-// was made, replaced, changed or removed. A new call replaces the folders
-// and the handler; an empty list stops watching. Where the platform has no
-// watcher nothing is ever called, and the check before each save stays the
-// only one.
-void watchFolders(const std::vector<std::string>& folders, std::function<void()> changed);
+// Watches folders and files for another program's changes. `changed` runs
+// on the UI thread, from the event loop, soon after an entry in one of the
+// folders was made, replaced or removed, or one of the files was written.
+// A new call replaces the paths and the handler; an empty list stops
+// watching. Where the platform has no watcher nothing is ever called, and
+// the check before each save stays the only one.
+void watchPaths(const std::vector<std::string>& paths, std::function<void()> changed);
 
 }  // namespace plat

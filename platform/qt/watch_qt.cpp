@@ -1,7 +1,8 @@
-// Folders watched for another program's changes (a sync tool delivering
-// another machine's edits). A file replaced by a rename is a new file, so
-// the folders are watched, not the files; the program then checks its files
-// itself. Several changes close together are handled once.
+// Folders and files watched for another program's changes (a sync tool
+// delivering another machine's edits). A file replaced by a rename is a new
+// file, which its folder's watch sees; a file written in place is seen by
+// its own. The program then checks its files itself. Several changes close
+// together are handled once.
 #include <QFileSystemWatcher>
 #include <QStringList>
 #include <QTimer>
@@ -30,7 +31,7 @@ std::unique_ptr<Watch>& watch() {
 
 }  // namespace
 
-void watchFolders(const std::vector<std::string>& folders, std::function<void()> changed) {
+void watchPaths(const std::vector<std::string>& folders, std::function<void()> changed) {
     auto& w = watch();
     if (folders.empty() || !changed) {
         w.reset();
@@ -47,11 +48,12 @@ void watchFolders(const std::vector<std::string>& folders, std::function<void()>
             if (fn) fn();
         });
         QObject::connect(&w->watcher, &QFileSystemWatcher::directoryChanged, [raw] { raw->settle.start(SettleMs); });
+        QObject::connect(&w->watcher, &QFileSystemWatcher::fileChanged, [raw] { raw->settle.start(SettleMs); });
     }
     w->changed = std::move(changed);
     QStringList wanted;
     for (const auto& f : folders) wanted << QString::fromLocal8Bit(f.data(), static_cast<qsizetype>(f.size()));
-    QStringList old = w->watcher.directories();
+    QStringList old = w->watcher.directories() + w->watcher.files();
     for (const QString& d : old)
         if (!wanted.contains(d)) w->watcher.removePath(d);
     for (const QString& d : wanted)

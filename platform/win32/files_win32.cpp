@@ -321,7 +321,7 @@ std::string hostName() {
 
 // No watcher here: the check before every save finds what another program
 // changed, and it is the one that also works on network shares.
-void watchFolders(const std::vector<std::string>&, std::function<void()>) {}
+void watchPaths(const std::vector<std::string>&, std::function<void()>) {}
 
 std::string userDataDir() {
     char buf[MAX_PATH];
