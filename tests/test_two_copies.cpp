@@ -23,8 +23,8 @@
 #include "tests/storage_fixtures.h"
 #include "tests/world/child_process.h"
 
-#if !defined(KLEMMORA_SESSION_CHILD)
-#error "tests/CMakeLists.txt names the helper program"
+#if !defined(KLEMMORA_SESSION_CHILD) || !defined(KLEMMORA_PROGRAM)
+#error "tests/CMakeLists.txt names the helper program and the program"
 #endif
 
 namespace fs = std::filesystem;
@@ -210,6 +210,22 @@ TEST_F(TwoCopiesTest, AnExitKeepsAMonthRecordAnotherProgramWrote) {
               std::string::npos)
         << a.output;
     for (int d : {0, 1, 3, 5, 30}) EXPECT_EQ(after.day[d].dayUsed, 0) << d;
+}
+
+// The month's record of the day is written with each save, so the CSV
+// export shows the day while the program still runs.
+TEST_F(TwoCopiesTest, TheCsvExportShowsTheDayOnceItIsSaved) {
+    Machine m = machine("A");
+    Child a;
+    start(a, args("save", "Exported"), m);
+    ASSERT_TRUE(readUntil(a, "ready\n", GuardMs)) << a.output;
+    ChildRun csv = runChild({KLEMMORA_PROGRAM, "--export-csv", "2026-12"}, {"XDG_CONFIG_HOME"},
+                            {"XDG_CONFIG_HOME=" + m.config}, root);
+    EXPECT_EQ(csv.code, 0) << csv.err;
+    EXPECT_NE(csv.out.find("\n2026-12-13,1,1,0,0,0\n"), std::string::npos) << csv.out;
+    kill(a.pid, SIGTERM);
+    finishChild(a, GuardMs);
+    EXPECT_TRUE(exitedWith(a, 0));
 }
 
 // Exit chosen in the context menu while the version check waits for a

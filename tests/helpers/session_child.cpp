@@ -20,7 +20,8 @@
 // Two working copies on one folder stand for two machines:
 //
 //   klemmora_session_child <year> <month> <day> save <text>
-//       types the text and saves with Ctrl+S, then "ready"
+//       types the text, adds a Pomodoro mark with Ctrl+T and saves with
+//       Ctrl+S, then "ready"
 //   klemmora_session_child <year> <month> <day> follow <text>
 //       says "ready" and waits, unmodified, until line 1 of the To-do Sheet
 //       shows something ("saw: <line>"); then types the text on line 2,
@@ -115,6 +116,7 @@ std::string line1(const App& a) {
 bool twoCopiesMode(App& a, QWidget* w, const std::string& mode, const std::string& text) {
     if (mode == "save") {
         QTest::keyClicks(w, QString::fromUtf8(text.c_str()));
+        QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         say("ready");
         return true;
