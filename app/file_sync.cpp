@@ -105,6 +105,8 @@ KeptView keepView(App& a) {
 
 void restoreView(App& a, KeptView k) {
     if (a.view.currentPage == PageTodo) drawLineMarker(a, false);
+    // Widths are measured in the text pages' font, which page 0 has selected.
+    a.view.currentPage = PageTodo;
     caretAt(a, a.todo.lines, k.todo, k.todoColumn);
     caretAt(a, a.inv.lines, k.inv, k.invColumn);
     a.todo.caret = k.todo;
@@ -167,18 +169,28 @@ std::string freeConflictPath(const std::string& path) {
 
 // Both versions are kept: the box says where, and the user picks which one
 // keeps the file's own name.
+// While a Pomodoro runs on the page there is no choice: the page stays.
 SaveCheck keepBoth(App& a, SyncedFile& f, const std::string& path, const std::vector<unsigned char>& mine,
-                   const std::vector<unsigned char>& theirs, const char* what, void (*reload)(App&, const std::vector<unsigned char>&)) {
+                   const std::vector<unsigned char>& theirs, const char* what,
+                   void (*reload)(App&, const std::vector<unsigned char>&), bool keepPage) {
     std::string aside = freeConflictPath(path);
-    int answer = plat::messageBox(
-        {std::string(what) + " was changed by another program (another machine, through a sync tool?) since "
-                             "Klemmora read it, and this run has changes to it that are not saved:\n\n" +
-             path + "\n\nKlemmora keeps both versions.\nYes: this run's version is saved under the file's name, and "
-                    "the other one is kept beside it as\n" +
-             fileNameOf(aside) + "\nNo: the other version stays under the file's name and is shown here, and this "
-                                 "run's version is saved beside it under that name.",
-         MainTitle, plat::MbYesNo | plat::MbIconWarning});
-    bool mineUnderName = answer == plat::IdYes;
+    std::string text = std::string(what) +
+                       " was changed by another program (another machine, through a sync tool?) since Klemmora read "
+                       "it, and this run has changes to it that are not saved:\n\n" +
+                       path + "\n\nKlemmora keeps both versions.\n";
+    bool mineUnderName = true;
+    if (keepPage) {
+        plat::messageBox({text + "This run's version, which a Pomodoro runs on, is saved under the file's name, and "
+                                 "the other one is kept beside it as\n" + fileNameOf(aside),
+                          MainTitle, plat::MbIconWarning});
+    } else {
+        int answer = plat::messageBox({text + "Yes: this run's version is saved under the file's name, and the other "
+                                              "one is kept beside it as\n" + fileNameOf(aside) +
+                                           "\nNo: the other version stays under the file's name and is shown here, "
+                                           "and this run's version is saved beside it under that name.",
+                                       MainTitle, plat::MbYesNo | plat::MbIconWarning});
+        mineUnderName = answer == plat::IdYes;
+    }
     const std::vector<unsigned char>& asideBytes = mineUnderName ? theirs : mine;
     if (!writeDataFile(a, aside, asideBytes.data(), asideBytes.size(), "Error Saving a Copy Beside the File")) {
         logEvent(a, "Conflict copy not written: " + aside);
@@ -199,9 +211,11 @@ void reloadTodoFromFollowed(App& a, const std::vector<unsigned char>& bytes) {
     reloadTodo(a, a.sync.todo.path, bytes);
 }
 
+// A sheet a Pomodoro runs on is never swapped under it: its mark belongs to
+// the task as this run shows it, so a change elsewhere is kept beside it.
 SaveCheck checkBeforeSave(App& a, SyncedFile& f, const std::string& path, std::size_t limit,
                           const std::vector<unsigned char>& mine, const char* what,
-                          void (*reload)(App&, const std::vector<unsigned char>&)) {
+                          void (*reload)(App&, const std::vector<unsigned char>&), bool keepPage = false) {
     // A file that could not be read at its load is refused by the writer.
     if (isKeptUnwritten(a, path)) return SaveCheck::Write;
     if (f.path != path) {
@@ -220,7 +234,7 @@ SaveCheck checkBeforeSave(App& a, SyncedFile& f, const std::string& path, std::s
         f.disk = now;
         return SaveCheck::Write;
     }
-    if (!hasUnsavedContent(f, mine)) {
+    if (!keepPage && !hasUnsavedContent(f, mine)) {
         logEvent(a, "Changed by another program, loaded: " + path);
         a.sync.busy = true;
         reload(a, theirs);
@@ -228,7 +242,7 @@ SaveCheck checkBeforeSave(App& a, SyncedFile& f, const std::string& path, std::s
         return SaveCheck::Reloaded;
     }
     a.sync.busy = true;
-    SaveCheck r = keepBoth(a, f, path, mine, theirs, what, reload);
+    SaveCheck r = keepBoth(a, f, path, mine, theirs, what, reload, keepPage);
     a.sync.busy = false;
     return r;
 }
@@ -258,14 +272,14 @@ std::vector<std::string> watchedPaths(const App& a) {
 }
 
 void followOne(App& a, SyncedFile& f, std::size_t limit, const std::vector<unsigned char>& mine,
-               void (*reload)(App&, const std::vector<unsigned char>&)) {
+               void (*reload)(App&, const std::vector<unsigned char>&), bool keepPage = false) {
     if (f.path.empty()) return;
     std::vector<unsigned char> theirs;
     plat::ReadResult r = plat::readRegularFile(f.path, limit, theirs);
     if (r != plat::ReadResult::Read) return;  // gone or unreadable: the next save says so
     FileStamp now = stampOf(f.path, theirs);
     if (sameFile(now, f.disk) || now.hash == bytesHash(mine.data(), mine.size())) return;
-    if (hasUnsavedContent(f, mine)) {
+    if (keepPage || hasUnsavedContent(f, mine)) {
         if (f.announcedHash != now.hash) logEvent(a, "Changed by another program, kept for the next save: " + f.path);
         f.announcedHash = now.hash;  // said once per change
         return;
@@ -343,7 +357,7 @@ void trackWritten(SyncedFile& f, const std::string& path, const std::vector<unsi
 
 SaveCheck checkTodoBeforeSave(App& a, const std::vector<unsigned char>& mine) {
     return checkBeforeSave(a, a.sync.todo, a.sheetFilePath, DailyTaskFileBytes + 1, mine, "The To-do Sheet's file",
-                           reloadTodoFromFollowed);
+                           reloadTodoFromFollowed, a.timer.inPomodoro);
 }
 
 SaveCheck checkInventoryBeforeSave(App& a, const std::vector<unsigned char>& mine) {
@@ -367,7 +381,7 @@ void onDataFilesChanged(App& a) {
     if (a.timer.timerLine >= 0 && !a.timer.running) return;
     a.sync.busy = true;
     if (a.sync.todo.path == todoSavePath(a))
-        followOne(a, a.sync.todo, DailyTaskFileBytes + 1, todoBytes(a), reloadTodoFromFollowed);
+        followOne(a, a.sync.todo, DailyTaskFileBytes + 1, todoBytes(a), reloadTodoFromFollowed, a.timer.inPomodoro);
     followOne(a, a.sync.inv, TextBlockBytes + 1, inventoryBytes(a), reloadInventoryFromFollowed);
     a.sync.busy = false;
     // A folder made meanwhile (the month's) is watched from now on.

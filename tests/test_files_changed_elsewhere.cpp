@@ -329,9 +329,8 @@ TEST_F(ChangedElsewhereTest, RunsOverMidnightCountEachPomodoroOnceOnItsOwnDay) {
 // While a Pomodoro runs its sheet stays: Open, New and Import are refused
 // with a box, and the mark lands on the task it ran on.
 TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
-    startProgram();
+    startWithSavedSheet("The task");
     a().settings.pomtimerminutes = 1;
-    type("The task");
     key(plat::VkF5);
     ASSERT_TRUE(a().timer.inPomodoro);
     for (int id : {CmdOpen, CmdNewList, CmdImport}) {
@@ -344,8 +343,23 @@ TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
         EXPECT_TRUE(fileDialogs.empty());
         EXPECT_EQ(todoLine(0), "The task");
     }
+    // Nor does another machine's version replace it: it is kept beside it.
+    otherWrites({"Another machine's task"});
+    const auto& log = a().log.lines;
+    const std::string waits = "Changed by another program, kept for the next save: " + path(DayFile);
+    EXPECT_TRUE(waitFor([&] { return std::find(log.begin(), log.end(), waits) != log.end(); }));
+    boxes.clear();
+    ctrl('s');
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].flags & plat::MbButtonsMask, plat::MbOk);
+    auto copies = copiesOf(DayFile);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(rowOfFile(readAll(copies[0]), 0), "Another machine's task");
+    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 0), "The task");
+
     answers.push_back(plat::IdYes);
     for (int i = 0; i < 60 && a().timer.inPomodoro; ++i) dispatch(a(), {plat::EventKind::Timer, 400});
+    EXPECT_EQ(todoLine(0), "The task");
     EXPECT_EQ(a().todo.scores.cell[0][0], 'X');
     EXPECT_EQ(a().month.day[12].pomodoroCount, 1);
 }
