@@ -20,7 +20,9 @@ namespace {
 bool chooseTaskFile(App& a, const char* title, std::string& path, std::string& name) {
     plat::OpenFileSpec spec;
     spec.title = title;
-    spec.filters = {{"Daily Task files", "*.pom;*.pm1;*.pm2"}, {"All Files (*.*)", "*.*"}};
+    // A version kept beside a day's file after a change elsewhere is listed
+    // with the day's files, so it is found where the day's file is.
+    spec.filters = {{"Daily Task files", "*.pom;*.pm1;*.pm2;*.pm2.conflict-*"}, {"All Files (*.*)", "*.*"}};
     spec.initialDir = a.workDir + "/dailytask";
     spec.defaultExt = "pom";
     if (!plat::chooseOpenFile(spec, path, name)) return false;
