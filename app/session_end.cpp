@@ -44,7 +44,7 @@ void endSessionUnattended(App& a, const std::string& reason) {
     plat::setUnattended(true);
     logEvent(a, "Ending without asking (" + reason + ")");
     stopCountdown(a);
-    abandonVersionCheck(a);
+    giveUpVersionCheck(a);
     if (a.sheetModified) {
         saveDailyTask(a);
         saveInventory(a);

@@ -157,9 +157,13 @@ void onSwitchUpdateTimer(App& a, int wparam) {
     drawMarkerFrame(a);
 }
 
-void abandonVersionCheck(App& a) {
-    if (a.update.workerActive) logEvent(a, "Version check abandoned");
+void giveUpVersionCheck(App& a) {
+    if (a.update.workerActive && !a.update.abandoned) logEvent(a, "Version check abandoned");
     a.update.abandoned = true;
+}
+
+void abandonVersionCheck(App& a) {
+    giveUpVersionCheck(a);
     joinVersionCheck(a);
 }
 

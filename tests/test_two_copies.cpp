@@ -228,24 +228,32 @@ TEST_F(TwoCopiesTest, TheCsvExportShowsTheDayOnceItIsSaved) {
     EXPECT_TRUE(exitedWith(a, 0));
 }
 
-// Exit chosen in the context menu while the version check waits for a
-// server that never answers: the program ends at once, its sheet saved
-// (the save question answered Yes with Enter).
-TEST_F(TwoCopiesTest, ExitDuringAVersionCheckDoesNotWaitForTheServer) {
-    SilentServer server;
-    ASSERT_GT(server.port, 0);
-    // The fifth start arms the check; the stop of a Pomodoro starts it.
-    Machine m = machine("A", {{"sgcn", "4"}, {"website", "http://127.0.0.1:" + std::to_string(server.port)}});
-    Child a;
-    start(a, args("check", "Before the exit"), m);
-    ASSERT_TRUE(readUntil(a, "checking\n", GuardMs)) << a.output;
-    long long asked = nowMs();
-    finishChild(a, GuardMs);
-    long long took = nowMs() - asked;
-    ASSERT_TRUE(exitedWith(a, 0)) << "status " << a.status << "\n" << a.output;
-    EXPECT_LT(took, 1000) << a.output;
-    EXPECT_NE(a.output.find("box: To-do Sheet was modified. Save your changes?"), std::string::npos) << a.output;
-    EXPECT_NE(a.output.find("log: Version check abandoned"), std::string::npos) << a.output;
-    EXPECT_EQ(rowOf(dayFile(), 0), "Before the exit");
-    EXPECT_EQ(readAll(path("stats/2026-12.ats")).size(), 496u);
+// Exit chosen in the context menu, or a termination signal, while the
+// version check waits for a server that never answers: the program ends at
+// once, its sheet saved (after Exit the save question is answered Yes with
+// Enter; the signal saves without asking).
+TEST_F(TwoCopiesTest, AnEndDuringAVersionCheckDoesNotWaitForTheServer) {
+    for (const char* mode : {"check", "checkwait"}) {
+        SCOPED_TRACE(mode);
+        SilentServer server;
+        ASSERT_GT(server.port, 0);
+        fs::remove(dayFile());
+        // The fifth start arms the check; the stop of a Pomodoro starts it.
+        Machine m = machine(mode, {{"sgcn", "4"}, {"website", "http://127.0.0.1:" + std::to_string(server.port)}});
+        Child a;
+        start(a, args(mode, "Before the end"), m);
+        ASSERT_TRUE(readUntil(a, "checking\n", GuardMs)) << a.output;
+        long long asked = nowMs();
+        if (std::string(mode) == "checkwait") kill(a.pid, SIGTERM);
+        finishChild(a, GuardMs);
+        long long took = nowMs() - asked;
+        ASSERT_TRUE(exitedWith(a, 0)) << "status " << a.status << "\n" << a.output;
+        EXPECT_LT(took, 1000) << a.output;
+        if (std::string(mode) == "check") {
+            EXPECT_NE(a.output.find("box: To-do Sheet was modified. Save your changes?"), std::string::npos) << a.output;
+        }
+        EXPECT_NE(a.output.find("log: Version check abandoned"), std::string::npos) << a.output;
+        EXPECT_EQ(rowOf(dayFile(), 0), "Before the end");
+        EXPECT_EQ(readAll(path("stats/2026-12.ats")).size(), 496u);
+    }
 }

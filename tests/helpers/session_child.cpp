@@ -33,6 +33,8 @@
 //       types the text and starts and stops a Pomodoro, which starts the
 //       version check when it is due; once the request is under way it says
 //       "checking" and chooses Exit in the context menu
+//   klemmora_session_child <year> <month> <day> checkwait <text>
+//       the same, but after "checking" it waits (for a signal, say)
 //
 // In these modes every message box is answered with Enter (its first
 // button) once it shows, after a "box: <text>" line, and the context menu
@@ -148,7 +150,8 @@ bool twoCopiesMode(App& a, QWidget* w, const std::string& mode, const std::strin
             });
         return true;
     }
-    if (mode == "check") {
+    if (mode == "check" || mode == "checkwait") {
+        bool exit = mode == "check";
         QTest::keyClicks(w, QString::fromUtf8(text.c_str()));
         QTest::keyClick(w, Qt::Key_F5);
         QTest::keyClick(w, Qt::Key_F6);
@@ -157,9 +160,9 @@ bool twoCopiesMode(App& a, QWidget* w, const std::string& mode, const std::strin
                 const auto& l = a.log.lines;
                 return std::find(l.begin(), l.end(), "Step 20..") != l.end();
             },
-            [w] {
+            [w, exit] {
                 say("checking");
-                QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, QPoint(120, 100));
+                if (exit) QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, QPoint(120, 100));
             });
         return true;
     }
@@ -172,7 +175,8 @@ void perform(App& a, const std::string& mode, const std::string& text) {
         say("no window");
         return;
     }
-    if (mode == "save" || mode == "follow" || mode == "conflict" || mode == "check") answerWhatShows();
+    if (mode == "save" || mode == "follow" || mode == "conflict" || mode == "check" || mode == "checkwait")
+        answerWhatShows();
     if (twoCopiesMode(a, w, mode, text)) return;
     if (mode != "idle") QTest::keyClicks(w, QString::fromUtf8(text.c_str()));
     if (mode == "work") {
