@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,14 +73,16 @@ struct SilentServer {
 
 class TwoCopiesTest : public KlemmoraTest {
 protected:
-    std::vector<Child*> live;
+    // The children live as long as the test, so the tear-down can end any
+    // still running.
+    std::deque<Child> live;
 
     void SetUp() override {
         KlemmoraTest::SetUp();
         makeWorkFolders();
     }
     void TearDown() override {
-        for (Child* c : live) killChild(*c, SIGKILL);
+        for (Child& c : live) killChild(c, SIGKILL);
         KlemmoraTest::TearDown();
     }
     Machine machine(const std::string& name, const std::vector<std::pair<std::string, std::string>>& settings = {}) {
@@ -94,11 +97,10 @@ protected:
         plat::storeUseFolder(config);
         return m;
     }
-    Child& start(Child& c, const std::vector<std::string>& argv, const Machine& m) {
-        c = startChild(argv, {{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"},
-                              {"XDG_CONFIG_HOME=" + m.config, "XDG_RUNTIME_DIR=" + m.run}});
-        live.push_back(&c);
-        return c;
+    Child& start(const std::vector<std::string>& argv, const Machine& m) {
+        live.push_back(startChild(argv, {{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"},
+                                         {"XDG_CONFIG_HOME=" + m.config, "XDG_RUNTIME_DIR=" + m.run}}));
+        return live.back();
     }
     void endBoth(Child& x, Child& y) {
         for (Child* c : {&x, &y}) {
@@ -125,10 +127,9 @@ protected:
 // without a restart, adds its own line and saves: the file has both.
 TEST_F(TwoCopiesTest, AnUnmodifiedCopyShowsTheOthersSaveAndKeepsItWhenItSaves) {
     Machine ma = machine("A"), mb = machine("B");
-    Child a, b;
-    start(b, args("follow", "B adds this"), mb);
+    Child& b = start(args("follow", "B adds this"), mb);
     ASSERT_TRUE(readUntil(b, "ready\n", GuardMs)) << b.output;
-    start(a, args("save", "Written on A"), ma);
+    Child& a = start(args("save", "Written on A"), ma);
     ASSERT_TRUE(readUntil(a, "ready\n", GuardMs)) << a.output;
     long long saved = nowMs();
     ASSERT_TRUE(readUntil(b, "saw: Written on A\n", GuardMs)) << b.output;
@@ -148,10 +149,9 @@ TEST_F(TwoCopiesTest, AnUnmodifiedCopyShowsTheOthersSaveAndKeepsItWhenItSaves) {
 // Enter) and A's beside it as the conflict copy, which opens as a sheet.
 TEST_F(TwoCopiesTest, BothEditAndSaveAndBothVersionsAreKept) {
     Machine ma = machine("A"), mb = machine("B");
-    Child a, b;
-    start(b, args("conflict", "Typed on B"), mb);
+    Child& b = start(args("conflict", "Typed on B"), mb);
     ASSERT_TRUE(readUntil(b, "ready\n", GuardMs)) << b.output;
-    start(a, args("save", "Typed on A"), ma);
+    Child& a = start(args("save", "Typed on A"), ma);
     ASSERT_TRUE(readUntil(a, "ready\n", GuardMs)) << a.output;
     ASSERT_TRUE(readUntil(b, "saved\n", GuardMs)) << b.output;
     endBoth(a, b);
@@ -185,8 +185,7 @@ TEST_F(TwoCopiesTest, AnExitKeepsAMonthRecordAnotherProgramWrote) {
     writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
 
     Machine ma = machine("A");
-    Child a;
-    start(a, args("work", "Month task"), ma);  // two Pomodoro marks on the 13th, a Pomodoro running
+    Child& a = start(args("work", "Month task"), ma);  // two Pomodoro marks on the 13th, a Pomodoro running
     ASSERT_TRUE(readUntil(a, "ready\n", GuardMs)) << a.output;
     MonthStats other = before;
     other.day[4].dayUsed = 1;
@@ -216,8 +215,7 @@ TEST_F(TwoCopiesTest, AnExitKeepsAMonthRecordAnotherProgramWrote) {
 // export shows the day while the program still runs.
 TEST_F(TwoCopiesTest, TheCsvExportShowsTheDayOnceItIsSaved) {
     Machine m = machine("A");
-    Child a;
-    start(a, args("save", "Exported"), m);
+    Child& a = start(args("save", "Exported"), m);
     ASSERT_TRUE(readUntil(a, "ready\n", GuardMs)) << a.output;
     ChildRun csv = runChild({KLEMMORA_PROGRAM, "--export-csv", "2026-12"}, {"XDG_CONFIG_HOME"},
                             {"XDG_CONFIG_HOME=" + m.config}, root);
@@ -240,8 +238,7 @@ TEST_F(TwoCopiesTest, AnEndDuringAVersionCheckDoesNotWaitForTheServer) {
         fs::remove(dayFile());
         // The fifth start arms the check; the stop of a Pomodoro starts it.
         Machine m = machine(mode, {{"sgcn", "4"}, {"website", "http://127.0.0.1:" + std::to_string(server.port)}});
-        Child a;
-        start(a, args(mode, "Before the end"), m);
+        Child& a = start(args(mode, "Before the end"), m);
         ASSERT_TRUE(readUntil(a, "checking\n", GuardMs)) << a.output;
         long long asked = nowMs();
         if (std::string(mode) == "checkwait") kill(a.pid, SIGTERM);
