@@ -11,10 +11,10 @@
 
 #include "app/app.h"
 #include "app/editor.h"
-#include "app/file_sync.h"
-#include "app/month_stats.h"
 #include "app/event_log.h"
+#include "app/file_sync.h"
 #include "app/ids.h"
+#include "app/month_stats.h"
 #include "app/pages.h"
 #include "app/render.h"
 #include "app/scores.h"
