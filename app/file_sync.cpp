@@ -433,8 +433,7 @@ void beginDaySheet(App& a) {
     drawSheetLines(a, true);
     drawHeadings(a);
     refreshBadPomsIndicator(a, true);
-    k.todo = PageCaret{};
-    k.todoColumn = 0;
+    // Rows keep their places from day to day, so the caret stays on its task.
     restoreView(a, k);
     trackTodo(a, r == plat::ReadResult::Read ? &bytes : nullptr);
 }

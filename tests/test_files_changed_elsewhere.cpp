@@ -326,6 +326,27 @@ TEST_F(ChangedElsewhereTest, RunsOverMidnightCountEachPomodoroOnceOnItsOwnDay) {
     }
 }
 
+// The first thing done after midnight is a Pomodoro: the day before is saved
+// under its own date first, and the Pomodoro runs on the same task of the
+// new day's sheet.
+TEST_F(ChangedElsewhereTest, APomodoroStartedAfterMidnightBeginsTheNewDayOnTheSameTask) {
+    setClock(2026, 12, 13, 23, 58);
+    startProgram();
+    type("First task");
+    key(plat::VkDown);
+    type("Second task");
+    setClock(2026, 12, 14, 0, 5);
+    key(plat::VkF5);
+    ASSERT_TRUE(a().timer.inPomodoro);
+    EXPECT_EQ(a().timer.timerLine, 1);
+    EXPECT_EQ(todoLine(1), "Second task");
+    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 1), "Second task");
+    EXPECT_EQ(a().todayIndex, 13);
+    EXPECT_TRUE(a().sheetFileTitle.empty());  // to be saved as the 14th's
+    EXPECT_EQ(a().month.day[13].dayUsed, 1);
+    EXPECT_EQ(monthOnDisk(path("stats/2026-12.ats")).day[13].dayUsed, 0);
+}
+
 // While a Pomodoro runs its sheet stays: Open, New and Import are refused
 // with a box, and the mark lands on the task it ran on.
 TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
