@@ -190,7 +190,8 @@ void endPomodoro(App& a) {
     int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
     recordAnswer(a, answer);
     refreshBadPomsIndicator(a, true);
-    // Each Pomodoro's count reaches the month file as it ends.
+    // Each Pomodoro's count reaches the month file as it ends (a stopped one
+    // too, below).
     saveMonthStats(a);
     showTime(a, -1, 0);
     a.timer.timerLine = -1;
@@ -286,6 +287,7 @@ void stopTimer(App& a) {
         countUp(a.tally.abandonedCount);
         a.sheetModified = true;
         refreshBadPomsIndicator(a, true);
+        saveMonthStats(a);
     }
     handOverUpdateCheck(a);
 }

@@ -482,4 +482,7 @@ TEST_F(ChangedElsewhereTest, AFullMonthRecordStaysFull) {
     key(plat::VkF5);
     key(plat::VkF6);  // abandoned
     EXPECT_EQ(a().month.day[12].abandonedCount, 255);
+    // A stopped Pomodoro reaches the month file at once, as an ended one does.
+    EXPECT_EQ(monthOnDisk(path("stats/2026-12.ats")).day[12].abandonedCount, 255);
+    EXPECT_EQ(monthOnDisk(path("stats/2026-12.ats")).day[12].pomodoroCount, 255);
 }
