@@ -445,7 +445,7 @@ bool followDayChange(App& a) {
     // A Pomodoro, and its question, count into the day it started on.
     if (a.timer.inPomodoro || a.timer.timerLine >= 0) return true;
     bool ownSheet = sheetOwnsTodaysRecord(a);
-    if (ownSheet && (a.sheetModified || a.sheetFileTitle.empty())) {
+    if (ownSheet && a.sheetModified) {
         // saveDailyTask names an untitled sheet after the run's day.
         if (!saveDailyTask(a) || !saveInventory(a)) return false;
     }
@@ -472,4 +472,8 @@ bool followDayChange(App& a) {
     settleTodaysRecord(a, todaysRecord(a));
     a.sync.busy = false;
     return true;
+}
+
+void beginNewDayIfIdle(App& a) {
+    if (!a.sheetModified && a.windowCreated && !isRunDayToday(a)) followDayChange(a);
 }

@@ -83,3 +83,6 @@ bool isRunDayToday(const App& a);
 // begins with the usual carry-over (or with its own file, when another
 // machine made it). False when the old day's sheet could not be saved.
 bool followDayChange(App& a);
+// The same at the user's first key or click after midnight, when nothing is
+// unsaved: what is typed then belongs to the new day.
+void beginNewDayIfIdle(App& a);

@@ -347,6 +347,23 @@ TEST_F(ChangedElsewhereTest, APomodoroStartedAfterMidnightBeginsTheNewDayOnTheSa
     EXPECT_EQ(monthOnDisk(path("stats/2026-12.ats")).day[13].dayUsed, 0);
 }
 
+// A sheet saved before midnight and left alone: the first key in the
+// morning begins the new day, so what is typed is the new day's.
+TEST_F(ChangedElsewhereTest, TheFirstKeyOfTheMorningOnASavedSheetBeginsTheNewDay) {
+    setClock(2026, 12, 13, 22, 0);
+    startWithSavedSheet("Yesterday's open task");
+    setClock(2026, 12, 14, 9, 0);
+    key(plat::VkDown);
+    type("Typed in the morning");
+    EXPECT_EQ(a().todayIndex, 13);
+    EXPECT_TRUE(a().sheetFileTitle.empty());
+    EXPECT_EQ(todoLine(0), "Yesterday's open task");
+    EXPECT_EQ(todoLine(1), "Typed in the morning");
+    ctrl('s');
+    EXPECT_EQ(rowOfFile(readAll(path("dailytask/2026/12/DailyTask_2026-12-14.pm2")), 1), "Typed in the morning");
+    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 1), "");  // the 13th's file stays the 13th's
+}
+
 // While a Pomodoro runs its sheet stays: Open, New and Import are refused
 // with a box, and the mark lands on the task it ran on.
 TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
