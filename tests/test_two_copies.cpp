@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -134,7 +135,8 @@ TEST_F(TwoCopiesTest, AnUnmodifiedCopyShowsTheOthersSaveAndKeepsItWhenItSaves) {
     long long saved = nowMs();
     ASSERT_TRUE(readUntil(b, "saw: Written on A\n", GuardMs)) << b.output;
     long long shown = nowMs() - saved;
-    EXPECT_LT(shown, 2000) << "B showed A's line after " << shown << " ms";
+    std::printf("B showed A's line %lld ms after A's save\n", shown);
+    EXPECT_LT(shown, 2000);
     ASSERT_TRUE(readUntil(b, "saved\n", GuardMs)) << b.output;
     endBoth(a, b);
     EXPECT_EQ(rowOf(dayFile(), 0), "Written on A");
@@ -244,6 +246,7 @@ TEST_F(TwoCopiesTest, AnEndDuringAVersionCheckDoesNotWaitForTheServer) {
         if (std::string(mode) == "checkwait") kill(a.pid, SIGTERM);
         finishChild(a, GuardMs);
         long long took = nowMs() - asked;
+        std::printf("%s: the program ended %lld ms after the end was asked for\n", mode, took);
         ASSERT_TRUE(exitedWith(a, 0)) << "status " << a.status << "\n" << a.output;
         EXPECT_LT(took, 1000) << a.output;
         if (std::string(mode) == "check") {
