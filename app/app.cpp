@@ -9,6 +9,7 @@ App::App() { view.edited = &todo.lines; }
 App::~App() {
     // The window may outlive this state (tests make many); it must not call back into it.
     plat::setDispatcher({});
+    stopWatchingDataFiles();
     plat::cancelPrefetch();
     joinVersionCheck(*this);
     destroyPageGraphics(*this);

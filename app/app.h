@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/event_log.h"
+#include "app/file_sync.h"
 #include "app/pages.h"
 #include "app/render.h"
 #include "app/settings.h"
@@ -57,6 +58,8 @@ struct App {
     MonthStatsRead monthRead;
     // Data files that were there but could not be read: never written this run.
     std::vector<std::string> unreadableFiles;
+    // What this run last read from or wrote to its data files.
+    FileSync sync;
     TimerState timer;
     TrayState tray;
     Settings settings;

@@ -7,8 +7,10 @@
 #include "app/dispatch.h"
 #include "app/editor.h"
 #include "app/event_log.h"
+#include "app/file_sync.h"
 #include "app/help.h"
 #include "app/inventory_file.h"
+#include "app/month_stats.h"
 #include "app/render.h"
 #include "app/scores.h"
 #include "app/settings.h"
@@ -21,8 +23,14 @@
 namespace {
 
 void saveBoth(App& a) {
-    saveDailyTask(a);
-    saveInventory(a);
+    bool sheetSaved = saveDailyTask(a);
+    bool saved = saveInventory(a) && sheetSaved;
+    // Today's record goes to disk with its sheet, so a power cut loses
+    // neither, and the CSV export shows the day as soon as it is saved.
+    if (sheetSaved) saveMonthStats(a);
+    // The first save after midnight has put the run's day's sheet under its
+    // own name; the new day begins now.
+    if (saved) followDayChange(a);
 }
 
 // CmdTodoView and CmdInventoryView: load a text page's view from its saved caret

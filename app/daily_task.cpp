@@ -7,7 +7,9 @@
 #include "app/app.h"
 #include "app/data_files.h"
 #include "app/event_log.h"
+#include "app/file_sync.h"
 #include "app/inventory_file.h"
+#include "app/month_stats.h"
 #include "app/render.h"
 #include "app/settings.h"
 #include "platform/files.h"
@@ -51,14 +53,21 @@ void loadLastSheet(App& a) {
     carryOver(a, decodeTaskFile(bytes, TaskLayout::Rows25));
 }
 
-bool writeSheet(App& a) {
-    std::vector<unsigned char> bytes = encodeTaskFile(a.todo, a.tally);
+bool writeSheet(App& a, const std::vector<unsigned char>& bytes) {
     return writeDataFile(a, a.sheetFilePath, bytes.data(), bytes.size(), SaveErrorText);
 }
 
+// A new sheet is the run's day's: the day the run started on, until a new
+// day has begun (after midnight a running Pomodoro still counts into the
+// day it started on, and so does its sheet).
 void nameSheetFile(App& a) {
     if (a.sheetFileTitle.empty()) {
         a.dateStamp = plat::localTime();
+        if (a.todayIndex >= 0) {
+            a.dateStamp.year = a.todayYear;
+            a.dateStamp.month = a.todayMonth;
+            a.dateStamp.day = a.todayIndex + 1;
+        }
         a.sheetFileTitle = dailyTaskFileName(a.dateStamp.year, a.dateStamp.month, a.dateStamp.day);
     } else {
         a.sheetFileTitle = currentLayoutName(a.sheetFileTitle);
@@ -99,9 +108,11 @@ void loadStartSheet(App& a) {
         a.sheetFilePath.clear();
         // Today's sheet is there but unreadable: yesterday's tasks are no
         // stand-in for it, the page stays empty.
+        noteRead(a.sync.todo, path, nullptr);
         if (found == plat::ReadResult::Missing) loadLastSheet(a);
         return;
     }
+    noteRead(a.sync.todo, path, &bytes);
     a.sheetFileTitle = title;
     a.sheetFilePath = path;
     TaskFileImage img = decodeTaskFile(bytes, TaskLayout::Rows25);
@@ -115,7 +126,15 @@ void loadStartSheet(App& a) {
 bool saveDailyTask(App& a) {
     logEvent(a, "Save Daily-task");
     nameSheetFile(a);
-    if (!writeSheet(a)) return saveFailed(a);
+    std::vector<unsigned char> bytes = encodeTaskFile(a.todo, a.tally);
+    switch (checkTodoBeforeSave(a, bytes)) {
+        case SaveCheck::Refused: return saveFailed(a);
+        case SaveCheck::Reloaded: break;  // the file's new content is on the page: nothing to write
+        case SaveCheck::Write:
+            if (!writeSheet(a, bytes)) return saveFailed(a);
+            trackWritten(a.sync.todo, a.sheetFilePath, bytes);
+            break;
+    }
     a.sheetModified = false;
     if (a.gfx.created) drawFileTitle(a, a.sheetFileTitle);
     plat::storeWriteString("last2dofilename", a.sheetFilePath);
@@ -130,6 +149,7 @@ bool promptSaveChanges(App& a) {
     if (answer != plat::IdYes) return true;
     bool sheetSaved = saveDailyTask(a);
     bool inventorySaved = saveInventory(a);
+    if (sheetSaved) saveMonthStats(a);
     return sheetSaved && inventorySaved;
 }
 

@@ -1,5 +1,6 @@
 // Open, Import Task Descriptions and New To-do List: commands that replace
 // the To-do Sheet in memory.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "app/daily_task.h"
 #include "app/data_files.h"
 #include "app/event_log.h"
+#include "app/file_sync.h"
 #include "app/render.h"
 #include "app/scores.h"
 #include "platform/files.h"
@@ -18,7 +20,9 @@ namespace {
 bool chooseTaskFile(App& a, const char* title, std::string& path, std::string& name) {
     plat::OpenFileSpec spec;
     spec.title = title;
-    spec.filters = {{"Daily Task files", "*.pom;*.pm1;*.pm2"}, {"All Files (*.*)", "*.*"}};
+    // A version kept beside a day's file after a change elsewhere is listed
+    // with the day's files, so it is found where the day's file is.
+    spec.filters = {{"Daily Task files", "*.pom;*.pm1;*.pm2;*.pm2.conflict-*"}, {"All Files (*.*)", "*.*"}};
     spec.initialDir = a.workDir + "/dailytask";
     spec.defaultExt = "pom";
     if (!plat::chooseOpenFile(spec, path, name)) return false;
@@ -44,6 +48,47 @@ bool readChosenFile(App& a, const std::string& path, std::size_t bytesWanted, st
     return r == plat::ReadResult::Read;
 }
 
+const char* layoutWord(TaskLayout l) {
+    switch (l) {
+        case TaskLayout::Rows10: return "10-row (\".pom\")";
+        case TaskLayout::Rows15: return "15-row (\".pm1\")";
+        case TaskLayout::Rows25: break;
+    }
+    return "25-row (\".pm2\")";
+}
+
+// Reads a chosen sheet and picks its layout. A file whose name says one
+// layout and whose size is exactly another's is not taken: read either way
+// it would come in as garbage, and a save would write that garbage back.
+bool readSheetFile(App& a, const std::string& path, const char* errorText, TaskLayout& layout,
+                   std::vector<unsigned char>& bytes) {
+    // One byte more than the largest layout, so a longer file is no exact size.
+    if (!readChosenFile(a, path, DailyTaskFileBytes + 1, bytes, errorText)) return false;
+    LayoutChoice c = chooseLayout(path, bytes.size());
+    if (c.disagree) {
+        logEvent(a, "Name and size disagree: " + path);
+        plat::messageBox({std::string("The name of this file says it is a ") + layoutWord(c.named) +
+                              " sheet, but its size (" + std::to_string(bytes.size()) + " bytes) is that of a " +
+                              layoutWord(c.bySize) + " sheet:\n\n" + path +
+                              "\n\nKlemmora did not read it; the To-do Sheet stays as it was and no file is changed.",
+                          MainTitle, plat::MbIconWarning});
+        return false;
+    }
+    layout = c.layout;
+    return true;
+}
+
+// A Pomodoro's mark goes to the task it runs on, in the file that task is
+// in: while one runs, the sheet is not replaced.
+bool refusedWhilePomodoroRuns(App& a) {
+    if (!(a.timer.running && a.timer.inPomodoro)) return false;
+    const char* task = a.todo.lines.lineText[a.timer.timerLine];
+    plat::messageBox({"A Pomodoro is running on the task\n\"" + std::string(task, textLength(task)) +
+                          "\".\n\nStop the timer first (F6): its mark belongs on this To-do Sheet.\n\nOperation aborted.",
+                      MainTitle, plat::MbIconWarning});
+    return true;
+}
+
 bool continueImport(App& a) {
     if (!a.sheetModified) return true;
     if (!promptSaveChanges(a)) return false;
@@ -54,6 +99,7 @@ bool continueImport(App& a) {
 }  // namespace
 
 void openDailyTask(App& a) {
+    if (refusedWhilePomodoroRuns(a)) return;
     // A sheet whose save just failed is not thrown away.
     if (!promptSaveChanges(a)) return;
     std::string path, name;
@@ -61,10 +107,10 @@ void openDailyTask(App& a) {
         logEvent(a, "Open File Cancel");
         return;
     }
-    TaskLayout layout = layoutOfFile(path);
-    if (layout == TaskLayout::Rows10) logEvent(a, "Opening old .pom file");
+    TaskLayout layout = TaskLayout::Rows25;
     std::vector<unsigned char> bytes;
-    if (!readChosenFile(a, path, layoutFileBytes(layout), bytes, "Error opening Daily-Task file")) return;
+    if (!readSheetFile(a, path, "Error opening Daily-Task file", layout, bytes)) return;
+    if (layout == TaskLayout::Rows10) logEvent(a, "Opening old .pom file");
     TaskFileImage img = decodeTaskFile(bytes, layout);
     prepareTodoPage(a);
     const DayTally recordBefore = todaysRecord(a);
@@ -80,21 +126,22 @@ void openDailyTask(App& a) {
     drawSheetLines(a, true);
     settleTodaysRecord(a, recordBefore);
     drawHeadings(a);
+    trackTodo(a, &bytes);
 }
 
 void importTaskDescriptions(App& a) {
-    if (!continueImport(a)) return;
+    if (refusedWhilePomodoroRuns(a) || !continueImport(a)) return;
     std::string path, name;
     if (!chooseTaskFile(a, "Import Task Descriptions", path, name)) {
         logEvent(a, "Import Task desc Cancel");
         return;
     }
-    TaskLayout layout = layoutOfFile(path);
-    if (layout == TaskLayout::Rows10) logEvent(a, "Importing old .pom file");
+    TaskLayout layout = TaskLayout::Rows25;
     std::vector<unsigned char> bytes;
-    if (!readChosenFile(a, path, static_cast<std::size_t>(layoutRows(layout)) * LineBytes, bytes,
-                        "Error importing Daily-Task file"))
-        return;
+    if (!readSheetFile(a, path, "Error importing Daily-Task file", layout, bytes)) return;
+    if (layout == TaskLayout::Rows10) logEvent(a, "Importing old .pom file");
+    // Only the text rows come over.
+    bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(layoutRows(layout)) * LineBytes));
     TaskFileImage img = decodeTaskFile(bytes, layout);
     prepareTodoPage(a);
     const DayTally recordBefore = todaysRecord(a);
@@ -108,10 +155,11 @@ void importTaskDescriptions(App& a) {
     a.sheetFilePath = path;
     drawHeadings(a);
     a.sheetModified = true;
+    trackTodo(a);
 }
 
 void newTodoList(App& a) {
-    if (!promptSaveChanges(a)) return;
+    if (refusedWhilePomodoroRuns(a) || !promptSaveChanges(a)) return;
     prepareTodoPage(a);
     const DayTally recordBefore = todaysRecord(a);
     clearTodoSheet(a, true);
@@ -122,4 +170,5 @@ void newTodoList(App& a) {
     drawHeadings(a);
     refreshBadPomsIndicator(a, true);
     invalidateAll(a);
+    trackTodo(a);
 }

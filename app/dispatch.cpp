@@ -4,6 +4,7 @@
 #include "app/buttons.h"
 #include "app/commands.h"
 #include "app/editor.h"
+#include "app/file_sync.h"
 #include "app/render.h"
 #include "app/startup.h"
 #include "app/timer.h"
@@ -74,6 +75,7 @@ std::string dispatch(App& a, const plat::Event& e) {
             break;
         case K::KeyDown:
             takeModifiers(a, e);
+            beginNewDayIfIdle(a);
             onKeyDown(a, e.a);
             break;
         case K::KeyUp:
@@ -82,11 +84,15 @@ std::string dispatch(App& a, const plat::Event& e) {
             break;
         case K::Char:
             takeModifiers(a, e);
+            beginNewDayIfIdle(a);
             onCharMessage(a, static_cast<unsigned char>(e.a));
             break;
         case K::Command: onCommand(a, e.a); break;
         case K::Timer: onTimer(a, e.a); break;
-        case K::LButtonDown: onLButtonDown(a, e.x, e.y); break;
+        case K::LButtonDown:
+            beginNewDayIfIdle(a);
+            onLButtonDown(a, e.x, e.y);
+            break;
         case K::LButtonUp: trackWindowButton(a, e.x, e.y, 0); break;
         case K::RButtonUp: showContextMenu(a, e.x, e.y); break;
         case K::LButtonDblClk:

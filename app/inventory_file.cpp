@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/data_files.h"
 #include "app/event_log.h"
+#include "app/file_sync.h"
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "storage/task_file_format.h"
@@ -18,20 +19,30 @@ void loadInventory(App& a) {
     std::vector<unsigned char> bytes;
     switch (readDataFile(a, inventoryPath(a), TextBlockBytes, bytes, "This file could not be read:",
                          plat::MbIconWarning)) {
-        case plat::ReadResult::Missing: logEvent(a, "Inv lst file does not exist."); return;
-        case plat::ReadResult::Unreadable: return;
+        case plat::ReadResult::Missing:
+            noteRead(a.sync.inv, inventoryPath(a), nullptr);
+            logEvent(a, "Inv lst file does not exist.");
+            return;
+        case plat::ReadResult::Unreadable: noteRead(a.sync.inv, inventoryPath(a), nullptr); return;
         case plat::ReadResult::Read: break;
     }
+    noteRead(a.sync.inv, inventoryPath(a), &bytes);
     decodeTextBlock(bytes.data(), bytes.size(), a.inv.lines.lineText);
 }
 
 bool saveInventory(App& a) {
     logEvent(a, "Save Inv lst");
-    std::uint8_t block[TextBlockBytes];
-    encodeTextBlock(a.inv.lines, block);
-    if (!writeDataFile(a, inventoryPath(a), block, sizeof block, "Error Saving Inventory-List")) {
+    std::vector<unsigned char> block(TextBlockBytes);
+    encodeTextBlock(a.inv.lines, block.data());
+    switch (checkInventoryBeforeSave(a, block)) {
+        case SaveCheck::Refused: a.sheetModified = true; return false;
+        case SaveCheck::Reloaded: return true;
+        case SaveCheck::Write: break;
+    }
+    if (!writeDataFile(a, inventoryPath(a), block.data(), block.size(), "Error Saving Inventory-List")) {
         a.sheetModified = true;
         return false;
     }
+    trackWritten(a.sync.inv, inventoryPath(a), block);
     return true;
 }

@@ -1,10 +1,15 @@
 #include "app/month_stats.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/data_files.h"
+#include "app/event_log.h"
 #include "app/scores.h"
+#include "platform/files.h"
 #include "platform/modal.h"
 
 namespace {
@@ -21,20 +26,20 @@ bool readRecords(App& a, const std::string& path, MonthStats& out, bool& found) 
     return true;
 }
 
-// A read that did not complete at start-up gets one more try; the other days
-// come from the file and only today's record (the one a run changes) from
-// memory.
-bool completeReadBeforeSave(App& a) {
-    if (a.monthRead.complete) return true;
-    MonthStats fromFile;
-    bool found = false;
-    if (!readRecords(a, a.monthStatsPath, fromFile, found)) return false;
-    if (found && a.todayIndex >= 0 && a.todayIndex < 31) {
-        fromFile.day[a.todayIndex] = a.month.day[a.todayIndex];
-        a.month = fromFile;
+bool sameRecord(const DayTally& x, const DayTally& y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// The file as it is now, with the records this run changed (those that
+// differ in memory from what the run last read or wrote) put in; every other
+// record stays as the file has it, whoever wrote it meanwhile.
+MonthStats mergedWithFile(App& a, const MonthStats& onFile) {
+    MonthStats merged = onFile;
+    for (int d = 0; d < 31; ++d) {
+        if (sameRecord(a.month.day[d], a.sync.monthOnDisk.day[d])) continue;
+        if (!sameRecord(onFile.day[d], a.sync.monthOnDisk.day[d]))
+            logEvent(a, "Month record of day " + std::to_string(d + 1) + " changed elsewhere too; this run's is kept");
+        merged.day[d] = a.month.day[d];
     }
-    a.monthRead.complete = true;
-    return true;
+    return merged;
 }
 
 }  // namespace
@@ -52,6 +57,7 @@ void finishMonthStatsRead(App& a) {
     bool found = false;
     if (readRecords(a, a.monthStatsPath, fromFile, found)) {
         if (found) a.month = fromFile;
+        if (found) a.sync.monthOnDisk = fromFile;
         a.monthRead.fileFound = found;
         a.monthRead.complete = true;
     }
@@ -63,10 +69,37 @@ void finishMonthStatsRead(App& a) {
 
 bool saveMonthStats(App& a) {
     if (a.monthStatsPath.empty()) return false;
-    // An unreadable file is refused by the writer below, with its message.
-    if (!isKeptUnwritten(a, a.monthStatsPath) && !completeReadBeforeSave(a)) return false;
+    // A file that could not be read at start is refused by the writer
+    // below, with its message. One that cannot be read now (its folder shut,
+    // say) is merged with what this run last knew of it.
+    MonthStats onFile = a.sync.monthOnDisk;
+    std::vector<unsigned char> bytes;
+    // One byte more, so that a longer file is no exact match and is written again.
+    switch (plat::readRegularFile(a.monthStatsPath, sizeof(MonthStats) + 1, bytes)) {
+        case plat::ReadResult::Read:
+            decodeMonthStats({bytes.begin(), bytes.begin() + std::min(bytes.size(), sizeof(MonthStats))}, onFile);
+            break;
+        case plat::ReadResult::Missing: onFile = MonthStats{}; break;
+        case plat::ReadResult::Unreadable:
+            logEvent(a, "Cannot read " + a.monthStatsPath + " before writing it: " + plat::errorText(plat::lastError()));
+            break;
+    }
+    MonthStats merged = mergedWithFile(a, onFile);
+    bool unchanged = bytes.size() == sizeof(MonthStats) && std::memcmp(&merged, &onFile, sizeof merged) == 0;
+    if (unchanged && !isKeptUnwritten(a, a.monthStatsPath)) {
+        // The file already says all of it (written at the last save, say).
+        a.month = merged;
+        a.sync.monthOnDisk = merged;
+        return true;
+    }
     std::uint8_t block[sizeof(MonthStats)];
-    encodeMonthStats(a.month, block);
-    return writeDataFile(a, a.monthStatsPath, block, sizeof block, "Error Saving Month Stats data!",
-                         "Error Opening Month Stats File!");
+    encodeMonthStats(merged, block);
+    if (!writeDataFile(a, a.monthStatsPath, block, sizeof block, "Error Saving Month Stats data!",
+                       "Error Opening Month Stats File!"))
+        return false;
+    // The other days now read as the file has them, on the statistics page too.
+    a.month = merged;
+    a.sync.monthOnDisk = merged;
+    a.monthRead.complete = true;
+    return true;
 }

@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/event_log.h"
+#include "app/file_sync.h"
 #include "app/pages.h"
 #include "app/render.h"
 #include "app/timer.h"
@@ -106,6 +107,8 @@ void cancelLastScoreOn(App& a, int line) {
 int interruptionTarget(const App& a) { return a.timer.inPomodoro ? a.timer.timerLine : a.view.currentLine; }
 
 void addAndRefresh(App& a, int line, unsigned char mark) {
+    // A mark made after midnight, outside a Pomodoro, is the new day's.
+    if (!a.timer.inPomodoro) followDayChange(a);
     addScore(a, line, mark, true);
     a.sheetModified = true;
     refreshBadPomsIndicator(a, true);
@@ -143,6 +146,7 @@ void addPomodoroMark(App& a) { addAndRefresh(a, a.view.currentLine, MarkPomodoro
 void addInternalInterruption(App& a) { addAndRefresh(a, interruptionTarget(a), MarkInternal); }
 
 void addInterruptionOnCurrentLine(App& a) {
+    if (!a.timer.inPomodoro) followDayChange(a);
     addScore(a, a.view.currentLine, MarkInternal, true);
     a.sheetModified = true;
 }
@@ -150,6 +154,7 @@ void addInterruptionOnCurrentLine(App& a) {
 void addExternalInterruption(App& a) { addAndRefresh(a, interruptionTarget(a), MarkExternal); }
 
 void markTaskDone(App& a) {
+    if (!a.timer.inPomodoro) followDayChange(a);
     addScore(a, a.view.currentLine, MarkDone, true);
     a.sheetModified = true;
 }
@@ -188,8 +193,9 @@ bool isTodaysSheet(App& a) {
         logEvent(a, "Error sscanf");
         return false;
     }
-    plat::LocalTime now = plat::localTime();
-    return y == now.year && m == now.month && d == now.day;
+    // Today is the run's day: the day a Pomodoro running over midnight
+    // started on, until the new day begins (followDayChange).
+    return y == a.todayYear && m == a.todayMonth && d == a.todayIndex + 1;
 }
 
 bool endsBeforeMidnight(App& a) {
@@ -277,7 +283,7 @@ DayTally sumOf(const DayTally& base, const DayTally& own) {
     auto* b = reinterpret_cast<const std::uint8_t*>(&base);
     auto* t = reinterpret_cast<const std::uint8_t*>(&own);
     o[0] = static_cast<std::uint8_t>(b[0] | t[0]);
-    for (std::size_t i = 1; i < CounterBytes; ++i) o[i] = static_cast<std::uint8_t>(b[i] + t[i]);
+    for (std::size_t i = 1; i < CounterBytes; ++i) o[i] = countSum(b[i], t[i]);
     return out;
 }
 

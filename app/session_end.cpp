@@ -8,6 +8,7 @@
 #include "app/month_stats.h"
 #include "app/settings.h"
 #include "app/timer.h"
+#include "app/version_check.h"
 #include "platform/events.h"
 #include "platform/services.h"
 #include "platform/session.h"
@@ -43,6 +44,7 @@ void endSessionUnattended(App& a, const std::string& reason) {
     plat::setUnattended(true);
     logEvent(a, "Ending without asking (" + reason + ")");
     stopCountdown(a);
+    giveUpVersionCheck(a);
     if (a.sheetModified) {
         saveDailyTask(a);
         saveInventory(a);

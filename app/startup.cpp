@@ -7,6 +7,7 @@
 #include "app/daily_task.h"
 #include "app/dispatch.h"
 #include "app/editor.h"
+#include "app/file_sync.h"
 #include "app/help.h"
 #include "app/inventory_file.h"
 #include "app/month_stats.h"
@@ -137,6 +138,10 @@ bool createMainWindowSequence(App& a) {
     selectLine(a, a.view.currentLine);
     logOsLines(a);
     a.windowCreated = true;
+    // From here on what the pages hold is compared with their files.
+    noteTodoContent(a);
+    noteInventoryContent(a);
+    watchDataFiles(a);
     return true;
 }
 
@@ -172,11 +177,12 @@ void shutdownSequence(App& a) {
     plat::stopSound();
     plat::storeHoldSync(false);
     saveSettings(a);
-    joinVersionCheck(a);
+    abandonVersionCheck(a);
     if (!promptSaveChanges(a)) {
         // The sheet could not be saved (a full disk, say): closing now would
         // lose it, so the program stays open and the user may try again.
         a.destroyed = false;
+        a.update.abandoned = false;
         plat::messageBox({StayOpenText, MainTitle, plat::MbIconWarning});
         return;
     }

@@ -12,7 +12,9 @@
 #include "app/app.h"
 #include "app/editor.h"
 #include "app/event_log.h"
+#include "app/file_sync.h"
 #include "app/ids.h"
+#include "app/month_stats.h"
 #include "app/pages.h"
 #include "app/render.h"
 #include "app/scores.h"
@@ -166,7 +168,7 @@ void recordAnswer(App& a, int answer) {
     } else if (answer == plat::IdNo) {
         // The abandoned count is saved with the sheet; unsaved, it would be
         // lost at exit.
-        ++a.tally.abandonedCount;
+        countUp(a.tally.abandonedCount);
         a.sheetModified = true;
     }
 }
@@ -188,6 +190,9 @@ void endPomodoro(App& a) {
     int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
     recordAnswer(a, answer);
     refreshBadPomsIndicator(a, true);
+    // Each Pomodoro's count reaches the month file as it ends (a stopped one
+    // too, below).
+    saveMonthStats(a);
     showTime(a, -1, 0);
     a.timer.timerLine = -1;
     plat::setTitle(MainTitle);
@@ -248,6 +253,8 @@ int pomodoroMinutes(const App& a) { return clampMinutes(a.settings.pomtimerminut
 int breakMinutes(const App& a) { return clampMinutes(a.settings.breaktimerminutes); }
 
 void startTimer(App& a) {
+    // A Pomodoro started after midnight belongs to the new day.
+    followDayChange(a);
     if (!startAllowed(a)) return;
     logEvent(a, "Start Timer");
     if (a.settings.playticking) plat::playSoundLoop(a.workDir + TickingSound);
@@ -277,9 +284,10 @@ void stopTimer(App& a) {
     closeTimerWindow(a);
     if (a.timer.inPomodoro) {
         a.timer.inPomodoro = false;
-        ++a.tally.abandonedCount;
+        countUp(a.tally.abandonedCount);
         a.sheetModified = true;
         refreshBadPomsIndicator(a, true);
+        saveMonthStats(a);
     }
     handOverUpdateCheck(a);
 }

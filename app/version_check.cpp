@@ -64,13 +64,21 @@ void askToDownload(const std::string& published, const std::string& root) {
 // never stay blocked.
 void endCheck(App& a) { a.update.versionCheckRunning = false; }
 
+// The pause after a newer version ends early when the program ends.
+void pauseUnlessAbandoned(App& a, int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!a.update.abandoned && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 20)));
+}
+
 void runCheck(App& a, const CheckTarget& t) {
     logEvent(a, "Thr: Checking for newer version..");
     a.update.updateCheckDue = false;
     a.update.versionCheckRunning = true;
     logEvent(a, "Step 10..");
     logEvent(a, "Step 20..");
-    plat::HttpReply reply = plat::httpGet(t.versionUrl, UpdateUserAgent, ReplyBufferBytes, a.update.replyTimeoutMs);
+    plat::HttpReply reply =
+        plat::httpGet(t.versionUrl, UpdateUserAgent, ReplyBufferBytes, a.update.replyTimeoutMs, &a.update.abandoned);
     logEvent(a, "Step 30..");
     if (!reply.opened) return endCheck(a);
     logEvent(a, "Step 40..");
@@ -87,8 +95,8 @@ void runCheck(App& a, const CheckTarget& t) {
     }
     if (compareVersions(published, ProductVersion) > 0) {
         // Asked once per run; a later newer result only pauses.
-        if (!a.update.newerNoticeShown.exchange(true)) askToDownload(published, t.root);
-        std::this_thread::sleep_for(std::chrono::milliseconds(a.update.newerPauseMs));
+        if (!a.update.abandoned && !a.update.newerNoticeShown.exchange(true)) askToDownload(published, t.root);
+        pauseUnlessAbandoned(a, a.update.newerPauseMs);
     }
     logEvent(a, printable(published) + " is the last Klemmora version");
     logEvent(a, "Thr: Chk done.");
@@ -147,6 +155,16 @@ void onSwitchUpdateTimer(App& a, int wparam) {
         a.update.timer401Active = false;
     }
     drawMarkerFrame(a);
+}
+
+void giveUpVersionCheck(App& a) {
+    if (a.update.workerActive && !a.update.abandoned) logEvent(a, "Version check abandoned");
+    a.update.abandoned = true;
+}
+
+void abandonVersionCheck(App& a) {
+    giveUpVersionCheck(a);
+    joinVersionCheck(a);
 }
 
 void joinVersionCheck(App& a) {

@@ -11,6 +11,12 @@ void startVersionCheck(App& a);
 void onUpdateCheckTimer(App& a);      // TimerUpdateCheck
 void onNoticeTimer(App& a);           // TimerNotice
 void onSwitchUpdateTimer(App& a, int wparam);  // MsgSwitchUpdateTimer
+// The program is ending: a check in progress gives up its request at once
+// and asks nothing more. The first does not wait for it (an end may come
+// while its question is open, deeper on the UI thread's stack than the
+// end's handler); the second then waits for it, which takes no time.
+void giveUpVersionCheck(App& a);
+void abandonVersionCheck(App& a);
 // Waits for a running worker to end, keeping the UI thread's events going
 // meanwhile (the worker hands its log lines and its question to it).
 void joinVersionCheck(App& a);

@@ -31,7 +31,7 @@ MarkResult addMark(ScoreCells& cells, DayTally& tally, int line, unsigned char m
     if (lineDone(cells, line)) return MarkResult::LineDone;
     cells.cell[line][n++] = mark;
     tally.dayUsed = 1;
-    if (std::uint8_t* c = counterOf(tally, mark)) ++*c;
+    if (std::uint8_t* c = counterOf(tally, mark)) countUp(*c);
     return MarkResult::Added;
 }
 
@@ -41,7 +41,7 @@ unsigned char removeLastMark(ScoreCells& cells, DayTally& tally, int line) {
     --n;
     unsigned char mark = cells.cell[line][n];
     cells.cell[line][n] = 0;
-    if (std::uint8_t* c = counterOf(tally, mark)) --*c;
+    if (std::uint8_t* c = counterOf(tally, mark)) countDown(*c);
     return mark;
 }
 
@@ -51,7 +51,7 @@ DayTally tallyOf(const ScoreCells& cells, std::uint8_t abandoned) {
     for (int j = 0; j < LineCount; ++j) {
         for (int k = 0; k < cells.count[j] && k < CellCount; ++k) {
             t.dayUsed = 1;
-            if (std::uint8_t* c = counterOf(t, cells.cell[j][k])) ++*c;
+            if (std::uint8_t* c = counterOf(t, cells.cell[j][k])) countUp(*c);
         }
     }
     return t;

@@ -13,6 +13,16 @@ struct DayTally {
 };
 static_assert(sizeof(DayTally) == 16);
 
+// The counters are single bytes: a full one stays full and an empty one
+// stays empty, so one more mark never reads as none.
+inline void countUp(std::uint8_t& c) {
+    if (c < 255) ++c;
+}
+inline void countDown(std::uint8_t& c) {
+    if (c > 0) --c;
+}
+inline std::uint8_t countSum(unsigned a, unsigned b) { return static_cast<std::uint8_t>(a + b > 255 ? 255 : a + b); }
+
 // Started Pomodoros are the completed plus the abandoned ones.
 inline int startedPomodoros(const DayTally& t) { return t.pomodoroCount + t.abandonedCount; }
 // The share of the started Pomodoros that were abandoned, in whole per cent

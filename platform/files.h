@@ -1,6 +1,8 @@
 // Files and folders. Failures leave an error number for lastError().
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,5 +51,22 @@ bool writeFileAtomic(const std::string& path, const void* data, std::size_t size
 bool writeFilePlain(const std::string& path, const void* data, std::size_t size);
 
 std::string userDataDir();  // the folder for a user's program data
+
+// What a file's entry says: its size and its last modification, in
+// nanoseconds since 1970 as far as the file system keeps them. False when
+// nothing is there or the entry cannot be read.
+bool fileTimes(const std::string& path, std::uint64_t& size, std::int64_t& mtimeNs);
+
+// The machine's name as other machines would know it (letters, digits, '-'
+// and '.' only), for the names of files kept beside another machine's.
+std::string hostName();
+
+// Watches folders and files for another program's changes. `changed` runs
+// on the UI thread, from the event loop, soon after an entry in one of the
+// folders was made, replaced or removed, or one of the files was written.
+// A new call replaces the paths and the handler; an empty list stops
+// watching. Where the platform has no watcher nothing is ever called, and
+// the check before each save stays the only one.
+void watchPaths(const std::vector<std::string>& paths, std::function<void()> changed);
 
 }  // namespace plat

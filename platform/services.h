@@ -1,6 +1,7 @@
 // Small services: clock, sound, browser, clipboard, HTTP, operating system
 // facts and running work on the UI thread.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,9 +44,10 @@ struct HttpReply {
     std::size_t received = 0;   // body bytes the connection delivered before it was dropped
 };
 // Blocking GET, to be called from a worker thread; ends within timeoutMs, or
-// as soon as maxBytes of the body are in (the rest is never read).
+// as soon as maxBytes of the body are in (the rest is never read), or soon
+// after *cancel becomes true (the program is ending), as a failed request.
 HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes,
-                  int timeoutMs);
+                  int timeoutMs, const std::atomic<bool>* cancel = nullptr);
 
 struct OsInfo {
     bool ok = false;

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool endsWith(const std::string& s, const char* tail) {
-    std::size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 // The older layouts put their unplanned rows right after their own heading
 // row; moving them up lands that heading on row 12, the current one.
 void moveRowsToHeading(TaskFileImage& img, int oldHeading, int oldRows) {
@@ -52,16 +47,52 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+bool nameHas(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+// The layout whose file has exactly this many bytes, if any.
+bool layoutOfSize(std::size_t size, TaskLayout& out) {
+    for (TaskLayout l : {TaskLayout::Rows10, TaskLayout::Rows15, TaskLayout::Rows25}) {
+        if (layoutFileBytes(l) == size) {
+            out = l;
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 TaskLayout layoutOfFile(const std::string& path) {
     std::string name = fileNameOf(path);
-    if (endsWith(name, ".pom")) return TaskLayout::Rows10;
-    if (endsWith(name, ".pm1")) return TaskLayout::Rows15;
+    if (nameHas(name, ".pom")) return TaskLayout::Rows10;
+    if (nameHas(name, ".pm1")) return TaskLayout::Rows15;
     return TaskLayout::Rows25;
 }
 
+LayoutChoice chooseLayout(const std::string& path, std::size_t size) {
+    LayoutChoice c;
+    std::string name = fileNameOf(path);
+    bool named = nameHas(name, ".pom") || nameHas(name, ".pm1") || nameHas(name, ".pm2");
+    TaskLayout bySize = TaskLayout::Rows25;
+    bool sized = layoutOfSize(size, bySize);
+    if (!named) {
+        c.layout = sized ? bySize : TaskLayout::Rows25;
+        return c;
+    }
+    c.layout = layoutOfFile(path);
+    c.named = c.layout;
+    c.bySize = bySize;
+    // A short or damaged file goes by its name; only a size that is exactly
+    // another layout's contradicts it.
+    c.disagree = sized && bySize != c.layout;
+    return c;
+}
+
 std::string currentLayoutName(const std::string& fileTitle) {
-    if (endsWith(fileTitle, ".pom") || endsWith(fileTitle, ".pm1"))
-        return fileTitle.substr(0, fileTitle.size() - 4) + ".pm2";
+    for (const char* old : {".pom", ".pm1"}) {
+        std::size_t at = fileTitle.find(old);
+        if (at != std::string::npos) return fileTitle.substr(0, at) + ".pm2";
+    }
     return fileTitle;
 }
 

@@ -17,9 +17,21 @@ enum class TaskLayout { Rows10, Rows15, Rows25 };
 
 int layoutRows(TaskLayout layout);
 std::size_t layoutFileBytes(TaskLayout layout);
-// Chosen by the ending of the file's own name, so a folder name never decides it.
+// Chosen by ".pom" or ".pm1" anywhere in the file's own name (a backup such
+// as "x.pom.bak" included), so a folder name never decides it.
 TaskLayout layoutOfFile(const std::string& path);
-// The file name a sheet is saved under: an older layout's name gets ".pm2".
+// The layout to read a file with, from its name and its size: a name that
+// names no layout (a ".bak" copy, say) is read as the layout its size is
+// exactly; a named file whose size is exactly another layout's disagrees.
+struct LayoutChoice {
+    TaskLayout layout = TaskLayout::Rows25;
+    bool disagree = false;
+    TaskLayout named = TaskLayout::Rows25;  // when disagree: what the name says
+    TaskLayout bySize = TaskLayout::Rows25;  // and what the size says
+};
+LayoutChoice chooseLayout(const std::string& path, std::size_t size);
+// The file name a sheet is saved under: an older layout's name is cut at
+// ".pom" or ".pm1" and gets ".pm2".
 std::string currentLayoutName(const std::string& fileTitle);
 std::string fileNameOf(const std::string& path);
 

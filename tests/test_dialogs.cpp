@@ -399,7 +399,7 @@ TEST_F(DialogsTest, OpenDialogShowsEachFilterPatternOnce) {
         d.reject();
     });
     command(CmdOpen);
-    EXPECT_EQ(filters, (QStringList{"Daily Task files (*.pom *.pm1 *.pm2)", "All Files (*.*)"}));
+    EXPECT_EQ(filters, (QStringList{"Daily Task files (*.pom *.pm1 *.pm2 *.pm2.conflict-*)", "All Files (*.*)"}));
 }
 
 // The tables themselves hold together: each template is found by its name,

@@ -48,7 +48,8 @@ TEST_F(StorageOpenTest, OpenShowsTheChooserAndBringsBackTextMarksAndAbandonedCou
     const auto& spec = fileDialogs[0];
     EXPECT_EQ(spec.title, "Open Daily-Task");
     EXPECT_EQ(spec.filters, (std::vector<std::pair<std::string, std::string>>{
-                                {"Daily Task files", "*.pom;*.pm1;*.pm2"}, {"All Files (*.*)", "*.*"}}));
+                                {"Daily Task files", "*.pom;*.pm1;*.pm2;*.pm2.conflict-*"},
+                                {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(spec.initialDir, work + "/dailytask");
     EXPECT_EQ(spec.defaultExt, "pom");
 

@@ -27,10 +27,6 @@ const char* PastSheet =
     "Timer can be started only on tasks of today's To-do list.\nThe current To-do list refers to a day in the "
     "past.\n\nYou may want to:\n- Create a New To-do list or \n- re-Open the one of today (if exists) or \n- Import "
     "a task description list from an old To-do list.\n\nOperation aborted.";
-const char* ScoresPastSheet =
-    "Scores can be added only on tasks of today's To-do list.\nThe current To-do list refers to a day in the "
-    "past.\n\nYou may want to:\n- Create a New To-do list or \n- re-Open the one of today (if exists) or \n- Import "
-    "a task description list from an old To-do list.\n\nOperation aborted.";
 const char* DoneQuestion =
     "The selected task is marked as done.\nTo start the Timer remove the 'done' score first.\n\nDo you want to "
     "remove it now?";
@@ -322,29 +318,29 @@ TEST_F(TimerTest, TheMarkerBesideTheTaskBlinksAndIsErasedAtTheEnd) {
                       plat::pixelAt(surf(a(), 0, FocusedSkin), 1 + dx, y + dy));
 }
 
-TEST_F(TimerTest, YesNearMidnightAppliesTheDateTestOnlyWhenTheRunEndsAfterIt) {
-    struct Row {
-        int minute;
-        bool added;
-    };
+// A Pomodoro that runs over midnight is the day's it started on: Yes puts
+// its mark on that day's sheet and counts it in that day's record, whether
+// it was due to end before midnight or after it (then it would otherwise
+// count nowhere).
+TEST_F(TimerTest, YesAfterMidnightCountsIntoTheDayTheRunStartedOn) {
     startWith("Late task", 25);
-    for (Row r : {Row{34, true}, Row{35, false}}) {
-        SCOPED_TRACE(r.minute);
-        setClock(2026, 12, 13, 23, r.minute);
+    for (int minute : {34, 35, 59}) {
+        SCOPED_TRACE(minute);
+        setClock(2026, 12, 13, 23, minute);
         clearDay();
         a().sheetFileTitle = "DailyTask_2026-12-13.pm2";
         boxes.clear();
         key(plat::VkF5);
         ASSERT_TRUE(a().timer.running);
         tick(1499);
-        setClock(2026, 12, 14, 0, 0);
+        setClock(2026, 12, 14, 0, 25);
         answers.push_back(plat::IdYes);
         tick();
-        EXPECT_EQ(cells(0), r.added ? "X" : "");
-        EXPECT_EQ(a().tally.pomodoroCount, r.added ? 1 : 0);
-        // The run started on the 13th keeps recording into the 13th.
-        EXPECT_EQ(a().month.day[12].pomodoroCount, r.added ? 1 : 0);
-        EXPECT_EQ(boxes.back().text, r.added ? "Task: Late task\n\nPomodoro done?" : ScoresPastSheet);
+        EXPECT_EQ(cells(0), "X");
+        EXPECT_EQ(a().tally.pomodoroCount, 1);
+        EXPECT_EQ(a().month.day[12].pomodoroCount, 1);
+        EXPECT_EQ(a().month.day[13].pomodoroCount, 0);
+        EXPECT_EQ(boxes.back().text, "Task: Late task\n\nPomodoro done?");
     }
 }
 

@@ -11,6 +11,9 @@ struct UpdateState {
     // Set before a worker is started and cleared as its very last step, so
     // a join knows whether the worker still needs the UI thread.
     std::atomic<bool> workerActive{false};
+    // Set when the program ends: the request in progress is given up at
+    // once and the worker asks nothing more.
+    std::atomic<bool> abandoned{false};
     std::unique_ptr<std::thread> worker;  // the last worker started
     bool timer401Active = false;
     // A server that accepts the connection and never answers must not hold

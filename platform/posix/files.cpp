@@ -273,6 +273,26 @@ bool writeFilePlain(const std::string& path, const void* data, std::size_t size)
     return ok;
 }
 
+bool fileTimes(const std::string& path, std::uint64_t& size, std::int64_t& mtimeNs) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return fail();
+    size = static_cast<std::uint64_t>(st.st_size);
+    mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    return true;
+}
+
+std::string hostName() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) return "host";
+    std::string out;
+    for (const char* p = buf; *p; ++p) {
+        char c = *p;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        out += plain ? c : '_';
+    }
+    return out;
+}
+
 std::string userDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg) return std::string(xdg) + "/Klemmora";

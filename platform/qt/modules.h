@@ -16,7 +16,7 @@ namespace plat::qt {
 
 // Raised whenever a module's table changes, so a stale module left in an
 // installed tree is refused rather than called wrongly.
-constexpr int ModuleVersion = 1;
+constexpr int ModuleVersion = 2;
 
 struct SoundModule {
     int version;
@@ -27,7 +27,8 @@ struct SoundModule {
 
 struct HttpModule {
     int version;
-    HttpReply (*get)(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs);
+    HttpReply (*get)(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs,
+                     const std::atomic<bool>* cancel);
 };
 
 // A module's table, loaded on first use (from any thread); null when the

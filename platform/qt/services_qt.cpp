@@ -162,9 +162,11 @@ bool clipboardReadText(const std::function<bool(std::string_view piece)>& take) 
     return true;
 }
 
-HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs) {
+HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs,
+                  const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load()) return HttpReply{};
     const qt::HttpModule* http = qt::httpModule();
-    return http ? http->get(url, userAgent, maxBytes, timeoutMs) : HttpReply{};
+    return http ? http->get(url, userAgent, maxBytes, timeoutMs, cancel) : HttpReply{};
 }
 
 OsInfo osInfo() {

@@ -295,6 +295,34 @@ bool writeFilePlain(const std::string& path, const void* data, std::size_t size)
     return ok;
 }
 
+bool fileTimes(const std::string& path, std::uint64_t& size, std::int64_t& mtimeNs) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &d)) return fail();
+    size = (static_cast<std::uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+    // FILETIME counts 100-nanosecond steps from 1601.
+    std::uint64_t t = (static_cast<std::uint64_t>(d.ftLastWriteTime.dwHighDateTime) << 32) |
+                      d.ftLastWriteTime.dwLowDateTime;
+    mtimeNs = (static_cast<std::int64_t>(t) - 116444736000000000LL) * 100;
+    return true;
+}
+
+std::string hostName() {
+    char buf[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD n = sizeof buf;
+    if (!GetComputerNameA(buf, &n) || n == 0) return "host";
+    std::string out;
+    for (DWORD i = 0; i < n; ++i) {
+        char c = buf[i];
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        out += plain ? c : '_';
+    }
+    return out;
+}
+
+// No watcher here: the check before every save finds what another program
+// changed, and it is the one that also works on network shares.
+void watchPaths(const std::vector<std::string>&, std::function<void()>) {}
+
 std::string userDataDir() {
     char buf[MAX_PATH];
     if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buf) == S_OK)

@@ -114,7 +114,9 @@ struct Pending {
 // Not every WinHTTP keeps to its timeouts while it waits for a reply, so the
 // request runs on a thread of its own and the caller waits only as long as
 // allowed; a request still waiting then ends by itself later.
-HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs) {
+HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs,
+                  const std::atomic<bool>* cancel) {
+    if (cancel && cancel->load()) return HttpReply{};
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeoutMs, 1));
     auto pending = std::make_shared<Pending>();
     std::thread([pending, url, userAgent, maxBytes, deadline] {
@@ -124,8 +126,11 @@ HttpReply httpGet(const std::string& url, const std::string& userAgent, std::siz
         pending->done = true;
         pending->cv.notify_all();
     }).detach();
+    // Waited for in short steps, so an ending program is not held.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 1));
     std::unique_lock<std::mutex> lock(pending->m);
-    pending->cv.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 1)), [&] { return pending->done; });
+    while (!pending->done && std::chrono::steady_clock::now() < end && !(cancel && cancel->load()))
+        pending->cv.wait_for(lock, std::chrono::milliseconds(20), [&] { return pending->done; });
     return pending->done ? pending->reply : HttpReply{};
 }
 

@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
     a.todayIndex = day - 1;
     a.monthStatsPath = monthStatsFileName(a.workDir, year, month);
     a.monthRead.complete = true;  // this process writes the month; it never reads it
+    // Whatever an earlier, killed child left is what this run starts from,
+    // as a real start reads it: the saves then replace files this run knows.
+    loadStartSheet(a);
+    loadInventory(a);
 
     if (write) return saveAll(a, std::strcmp(argv[2], "new") == 0) ? 0 : 1;
     if (!saveAll(a, false)) return 1;

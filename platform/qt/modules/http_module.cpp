@@ -11,7 +11,11 @@
 
 namespace {
 
-plat::HttpReply get(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs) {
+// How often a request looks whether the program is ending.
+constexpr int CancelPollMs = 20;
+
+plat::HttpReply get(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs,
+                    const std::atomic<bool>* cancel) {
     plat::HttpReply r;
     QNetworkAccessManager nam;
     QNetworkRequest req{QUrl(QString::fromStdString(url))};
@@ -37,10 +41,22 @@ plat::HttpReply get(const std::string& url, const std::string& userAgent, std::s
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     guard.start(timeoutMs);
-    loop.exec();
+    // An ending program does not wait for a server that keeps it waiting.
+    QTimer cancelPoll;
+    bool cancelled = false;
+    if (cancel) {
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (!cancel->load()) return;
+            cancelled = true;
+            loop.quit();
+        });
+        cancelPoll.start(CancelPollMs);
+    }
+    if (!(cancel && cancel->load())) loop.exec();
+    else cancelled = true;
     bool finished = reply->isFinished();
     if (finished) take();
-    bool complete = finished || r.body.size() >= maxBytes;
+    bool complete = !cancelled && (finished || r.body.size() >= maxBytes);
     QNetworkReply::NetworkError err = reply->error();
     bool httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     if (complete && (err == QNetworkReply::NoError || httpStatus)) {

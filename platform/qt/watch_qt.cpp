@@ -1,0 +1,63 @@
+// Folders and files watched for another program's changes (a sync tool
+// delivering another machine's edits). A file replaced by a rename is a new
+// file, which its folder's watch sees; a file written in place is seen by
+// its own. The program then checks its files itself. Several changes close
+// together are handled once.
+#include <QFileSystemWatcher>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+#include "platform/files.h"
+
+namespace plat {
+
+namespace {
+
+// Enough for a sync tool's write, rename and touch to be seen as one change.
+constexpr int SettleMs = 150;
+
+struct Watch {
+    QFileSystemWatcher watcher;
+    QTimer settle;
+    std::function<void()> changed;
+};
+
+// Only the UI thread watches; the record goes with the last call.
+std::unique_ptr<Watch>& watch() {
+    static std::unique_ptr<Watch> w;
+    return w;
+}
+
+}  // namespace
+
+void watchPaths(const std::vector<std::string>& folders, std::function<void()> changed) {
+    auto& w = watch();
+    if (folders.empty() || !changed) {
+        w.reset();
+        return;
+    }
+    if (!w) {
+        w = std::make_unique<Watch>();
+        w->settle.setSingleShot(true);
+        Watch* raw = w.get();
+        QObject::connect(&w->settle, &QTimer::timeout, [raw] {
+            // The handler may watch other folders, which replaces nothing
+            // but the lists: it is called on a copy.
+            auto fn = raw->changed;
+            if (fn) fn();
+        });
+        QObject::connect(&w->watcher, &QFileSystemWatcher::directoryChanged, [raw] { raw->settle.start(SettleMs); });
+        QObject::connect(&w->watcher, &QFileSystemWatcher::fileChanged, [raw] { raw->settle.start(SettleMs); });
+    }
+    w->changed = std::move(changed);
+    QStringList wanted;
+    for (const auto& f : folders) wanted << QString::fromLocal8Bit(f.data(), static_cast<qsizetype>(f.size()));
+    QStringList old = w->watcher.directories() + w->watcher.files();
+    for (const QString& d : old)
+        if (!wanted.contains(d)) w->watcher.removePath(d);
+    for (const QString& d : wanted)
+        if (!old.contains(d)) w->watcher.addPath(d);
+}
+
+}  // namespace plat
