@@ -396,3 +396,60 @@ TEST_F(ProcessEdgeTest, TheSocketIsTheUsersAlone) {
     unsetenv("TMPDIR");
     EXPECT_EQ(fallback.rfind(root + "/klemmora-" + std::to_string(geteuid()) + "/", 0), 0u) << fallback;
 }
+
+// Several termination signals at the same moment, as a logout or an
+// impatient user sends them: each of them asks for the save, none of them
+// ends the process before it has run.
+TEST_F(ProcessEdgeTest, SignalsArrivingTogetherAllSaveFirst) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Site s = makeSite("together" + std::to_string(round));
+        Proc p;
+        start(p, args("work", "Burst " + std::to_string(round)), s);
+        ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+        kill(p.pid, SIGTERM);
+        kill(p.pid, SIGHUP);
+        kill(p.pid, SIGINT);
+        waitEnd(p);
+        EXPECT_TRUE(exitedWith(p, 0)) << "status " << p.status << "\n" << p.output;
+        EXPECT_EQ(countOf(p.output, "log: Ending without asking ("), 1) << p.output;
+        loadSite(s);
+        EXPECT_EQ(row(0), "Burst " + std::to_string(round));
+        EXPECT_EQ(storedMarks(0), "xx");
+        EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
+    }
+}
+
+// The X server goes away under a modified sheet (it died, or the session
+// ended without a session manager): Qt ends the process itself, and the
+// sheet, the inventory and the month are saved before it goes.
+TEST_F(ProcessEdgeTest, LosingTheDisplaySavesTheSheetTheInventoryAndTheMonth) {
+    const char* xvfb = "/usr/bin/Xvfb";
+    if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
+    Proc x;
+    start(x, {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x900x24"}, Site{});
+    ASSERT_TRUE(readUntil(x, "\n")) << "Xvfb told no display";
+    std::string display = ":" + x.output.substr(0, x.output.find('\n'));
+
+    Site s = makeSite("display");
+    ChildEnv env = environmentFor(s);
+    env.unset.push_back("QT_QPA_PLATFORM");
+    env.unset.push_back("DISPLAY");
+    env.set.push_back("QT_QPA_PLATFORM=xcb");
+    env.set.push_back("DISPLAY=" + display);
+    Proc p = startChild(args("work", "Typed on the display"), env);
+    live.push_back(&p);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    kill(x.pid, SIGKILL);
+    waitEnd(x);
+    waitEnd(p);
+    ASSERT_TRUE(p.reaped);
+    EXPECT_FALSE(WIFSIGNALED(p.status)) << "status " << p.status;
+
+    EXPECT_TRUE(fs::exists(s.work + "/InvList.txt"));
+    loadSite(s);
+    EXPECT_EQ(row(0), "Typed on the display");
+    EXPECT_EQ(storedMarks(0), "xx");
+    ASSERT_TRUE(a().monthRead.fileFound);
+    EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
+}

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QImage>
+#include <QtGlobal>
 #include <QPointer>
 #include <QRegion>
 #include <QString>
@@ -129,8 +130,16 @@ struct BackendState {
     // both set before the handler is installed.
     int signalPipe[2] = {-1, -1};  // [0] written by the handler, [1] read by the event loop
     std::atomic<int> unreadSignals{0};  // written by the handler, read back by the UI thread
+    std::atomic<long long> firstUnreadSignalMs{0};  // when the oldest unread one came (monotonic)
     std::function<void(const std::string&)> sessionHandler;
+    std::thread::id signalThread;  // the UI thread, which installed the handlers
+    QtMessageHandler previousMessageHandler = nullptr;
+    bool displayLostHandled = false;  // the save after a lost display has run
 };
+
+// How long signals may wait unread for the UI thread (a save under way)
+// before one more ends the process.
+constexpr long long SignalGraceMs = 5000;
 
 BackendState& backend();
 // Chooses X11 (XWayland) on a Wayland session unless the user named a
