@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -159,6 +160,22 @@ protected:
         beginMonthStatsRead(a());
         finishMonthStatsRead(a());
     }
+    // A virtual X server of the test's own; its display name, or "" when
+    // there is no Xvfb here.
+    std::string startDisplay(Proc& x) {
+        const char* xvfb = "/usr/bin/Xvfb";
+        if (access(xvfb, X_OK) != 0) return {};
+        start(x, {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x900x24"}, Site{});
+        if (!readUntil(x, "\n")) return {};
+        return ":" + x.output.substr(0, x.output.find('\n'));
+    }
+    static ChildEnv onDisplay(ChildEnv env, const std::string& display) {
+        env.unset.push_back("QT_QPA_PLATFORM");
+        env.unset.push_back("DISPLAY");
+        env.set.push_back("QT_QPA_PLATFORM=xcb");
+        env.set.push_back("DISPLAY=" + display);
+        return env;
+    }
     std::string row(int r) { return todoLine(r); }
     std::string storedMarks(int r) {
         const char* c = reinterpret_cast<const char*>(a().todo.storedScoreCells[r]);
@@ -255,9 +272,17 @@ TEST_F(ProcessEdgeTest, ASocketLeftByAKilledCopyDoesNotBlockTheNextStart) {
 
     start(next, args("type", "After the kill"), s);
     ASSERT_TRUE(readUntil(next, "ready\n")) << next.output;
+    // The running copy is stopped for a moment as the third start comes: a
+    // copy that is slow to answer still gets the line and acts on it.
+    kill(next.pid, SIGSTOP);
     start(third, {KLEMMORA_PROGRAM}, s);
+    timespec pause{1, 0};
+    nanosleep(&pause, nullptr);
+    kill(next.pid, SIGCONT);
     waitEnd(third);
-    EXPECT_TRUE(exitedWith(third, 0));
+    // The third start ends with 0 only on the running copy's "ok", which it
+    // sends once it has handled the line: the evidence that it is logged.
+    EXPECT_TRUE(exitedWith(third, 0)) << "status " << third.status;
     EXPECT_TRUE(running(next));
 
     kill(next.pid, SIGTERM);
@@ -267,6 +292,47 @@ TEST_F(ProcessEdgeTest, ASocketLeftByAKilledCopyDoesNotBlockTheNextStart) {
     EXPECT_FALSE(fs::exists(socketPath));
     loadSite(s);
     EXPECT_EQ(row(0), "After the kill");
+}
+
+// Without a runtime folder the socket goes into a folder of the user's in
+// the temporary folder. Another user who made that folder first does not
+// switch the guard off: the next private place is taken, and a second
+// start still reaches the first copy.
+TEST_F(ProcessEdgeTest, AForeignFolderInTheTemporaryFolderStillGivesOneCopy) {
+    Site s = makeSite("foreign");
+    std::string tmp = root + "/tmp", cache = root + "/cache";
+    fs::create_directories(tmp);
+    chmod(tmp.c_str(), 01777);
+    std::string taken = tmp + "/klemmora-" + std::to_string(geteuid());
+    fs::create_directories(taken);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+        chmod(taken.c_str(), 0700);
+    } else {
+        chmod(taken.c_str(), 0777);  // open to all: no better for the guard
+    }
+    ChildEnv env{{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"},
+                 {"XDG_CONFIG_HOME=" + s.config, "TMPDIR=" + tmp, "XDG_CACHE_HOME=" + cache}};
+    Proc first = startChild(args("type", "Mine alone"), env);
+    live.push_back(&first);
+    ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
+    Proc second = startChild({KLEMMORA_PROGRAM}, env);
+    live.push_back(&second);
+    waitEnd(second);
+    EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
+    EXPECT_TRUE(running(first));
+    // Nothing of this user's went into the other user's folder.
+    EXPECT_TRUE(fs::is_empty(taken));
+    bool inCache = false;
+    for (const auto& e : fs::recursive_directory_iterator(cache)) inCache = inCache || e.is_socket();
+    EXPECT_TRUE(inCache);
+
+    kill(first.pid, SIGTERM);
+    waitEnd(first);
+    EXPECT_EQ(countOf(first.output, "log: Message 1025 from another program\n"), 1) << first.output;
+    EXPECT_EQ(countOf(first.output, "log: Could not check for another running copy"), 0) << first.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "Mine alone");
 }
 
 // Other programs of the user send the window's public messages as lines.
@@ -424,20 +490,11 @@ TEST_F(ProcessEdgeTest, SignalsArrivingTogetherAllSaveFirst) {
 // ended without a session manager): Qt ends the process itself, and the
 // sheet, the inventory and the month are saved before it goes.
 TEST_F(ProcessEdgeTest, LosingTheDisplaySavesTheSheetTheInventoryAndTheMonth) {
-    const char* xvfb = "/usr/bin/Xvfb";
-    if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "no Xvfb";
     Proc x;
-    start(x, {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x900x24"}, Site{});
-    ASSERT_TRUE(readUntil(x, "\n")) << "Xvfb told no display";
-    std::string display = ":" + x.output.substr(0, x.output.find('\n'));
-
+    std::string display = startDisplay(x);
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
     Site s = makeSite("display");
-    ChildEnv env = environmentFor(s);
-    env.unset.push_back("QT_QPA_PLATFORM");
-    env.unset.push_back("DISPLAY");
-    env.set.push_back("QT_QPA_PLATFORM=xcb");
-    env.set.push_back("DISPLAY=" + display);
-    Proc p = startChild(args("work", "Typed on the display"), env);
+    Proc p = startChild(args("work", "Typed on the display"), onDisplay(environmentFor(s), display));
     live.push_back(&p);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
     kill(x.pid, SIGKILL);
@@ -452,4 +509,124 @@ TEST_F(ProcessEdgeTest, LosingTheDisplaySavesTheSheetTheInventoryAndTheMonth) {
     EXPECT_EQ(storedMarks(0), "xx");
     ASSERT_TRUE(a().monthRead.fileFound);
     EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
+}
+
+// A second start that finds the running copy stopped tells the user so in a
+// box on the real display, instead of ending without a window, and starts no
+// second copy; the stopped copy's work is safe once it goes on.
+TEST_F(ProcessEdgeTest, ASecondStartTellsOfAStoppedCopyInABox) {
+    Proc x;
+    std::string display = startDisplay(x);
+    if (display.empty() || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
+    Site s = makeSite("stopped");
+    ChildEnv env = onDisplay(environmentFor(s), display);
+    Proc first = startChild(args("type", "Kept while stopped"), env);
+    live.push_back(&first);
+    ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
+    kill(first.pid, SIGSTOP);
+    Proc second = startChild({KLEMMORA_PROGRAM}, env);
+    live.push_back(&second);
+
+    // The box is the one window named "Klemmora"; Return answers it.
+    ChildEnv tool{{"DISPLAY"}, {"DISPLAY=" + display}};
+    std::string window;
+    for (long long end = nowMs() + GuardMs; window.empty() && nowMs() < end && running(second);) {
+        ChildRun r = runChild({"/usr/bin/xdotool", "search", "--name", "^Klemmora$"}, tool.unset, tool.set, root);
+        window = r.out.substr(0, r.out.find('\n'));
+    }
+    ASSERT_FALSE(window.empty()) << "no box came";
+    EXPECT_TRUE(running(second));
+    runChild({"/usr/bin/xdotool", "key", "--window", window, "Return"}, tool.unset, tool.set, root);
+    waitEnd(second);
+    EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
+
+    kill(first.pid, SIGCONT);
+    kill(first.pid, SIGTERM);
+    waitEnd(first);
+    EXPECT_TRUE(exitedWith(first, 0)) << first.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "Kept while stopped");
+}
+
+namespace {
+
+// Stands in for a running copy that holds the socket but answers a line as
+// it is told: "bad" as a closing copy does, or nothing at all.
+struct FakeRunningCopy {
+    int fd = -1;
+    std::string reply;
+    std::thread worker;
+    FakeRunningCopy(const std::string& path, std::string answer) : reply(std::move(answer)) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) return;
+        worker = std::thread([this] {
+            int c = accept(fd, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[64];
+            if (read(c, buf, sizeof buf) > 0 && !reply.empty() && write(c, reply.data(), reply.size()) < 0) {}
+            // Held open until the client gives up, as a stopped copy would.
+            while (read(c, buf, sizeof buf) > 0) {}
+            close(c);
+        });
+    }
+    ~FakeRunningCopy() {
+        shutdown(fd, SHUT_RDWR);
+        if (worker.joinable()) worker.join();
+        close(fd);
+    }
+};
+
+}  // namespace
+
+// What a second start tells the user when the running copy will not act on
+// its line, or does not answer, or when no private place for the guard can
+// be found at all.
+TEST_F(KlemmoraTest, ASecondStartThatCannotHandOverSaysWhy) {
+    std::string run = root + "/run";
+    fs::create_directories(run);
+    chmod(run.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    const struct {
+        const char* reply;
+        const char* text;
+        bool ends;
+    } rows[] = {{"bad\n", "it is closing", true}, {"", "it does not answer", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        boxes.clear();
+        app = std::make_unique<App>();
+        a().workDir = work;
+        std::string path = plat::instanceSocketPath(work);
+        unlink(path.c_str());
+        FakeRunningCopy fake(path, r.reply);
+        EXPECT_EQ(handOverToRunningCopy(a()), r.ends);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(r.text), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, "Klemmora");
+        unlink(path.c_str());
+    }
+    if (geteuid() == 0) {
+        // Every private place taken by another user: the start goes on and says so.
+        std::string tmp = root + "/tmp", cache = root + "/cache";
+        for (const std::string& d : {tmp + "/klemmora-0", cache + "/klemmora-run-0"}) {
+            fs::create_directories(d);
+            ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+        }
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        boxes.clear();
+        app = std::make_unique<App>();
+        a().workDir = work;
+        EXPECT_FALSE(handOverToRunningCopy(a()));
+        unsetenv("TMPDIR");
+        unsetenv("XDG_CACHE_HOME");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("cannot make sure that it runs only once"), std::string::npos);
+        EXPECT_FALSE(a().log.lines.empty());
+    }
+    unsetenv("XDG_RUNTIME_DIR");
 }
