@@ -561,7 +561,11 @@ struct FakeRunningCopy {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) return;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+            close(fd);
+            fd = -1;
+            return;
+        }
         worker = std::thread([this] {
             int c = accept(fd, nullptr, nullptr);
             if (c < 0) return;
@@ -573,6 +577,7 @@ struct FakeRunningCopy {
         });
     }
     ~FakeRunningCopy() {
+        if (fd < 0) return;
         shutdown(fd, SHUT_RDWR);
         if (worker.joinable()) worker.join();
         close(fd);
@@ -629,4 +634,33 @@ TEST_F(KlemmoraTest, ASecondStartThatCannotHandOverSaysWhy) {
         EXPECT_FALSE(a().log.lines.empty());
     }
     unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A session bus that takes connections but never answers (its daemon is
+// stopped) does not keep the window from coming: the start asks it with a
+// time limit and goes on without it.
+TEST_F(ProcessEdgeTest, AFrozenSessionBusDoesNotKeepTheWindowAway) {
+    Proc x;
+    std::string display = startDisplay(x);
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    Site s = makeSite("bus");
+    // A socket's name has room for about a hundred bytes only.
+    std::string bus = "/tmp/klemmora-test-bus-" + std::to_string(getpid());
+    unlink(bus.c_str());
+    FakeRunningCopy frozen(bus, "");
+    ASSERT_GE(frozen.fd, 0);
+    ChildEnv env = onDisplay(environmentFor(s), display);
+    env.unset.push_back("DBUS_SESSION_BUS_ADDRESS");
+    env.set.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus);
+    env.set.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+    Proc p = startChild(args("type", "Despite the bus"), env);
+    live.push_back(&p);
+    // The window is there within a few seconds, not never.
+    EXPECT_TRUE(readUntil(p, "ready\n", 5000)) << p.output;
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    unlink(bus.c_str());
+    loadSite(s);
+    EXPECT_EQ(row(0), "Despite the bus");
 }

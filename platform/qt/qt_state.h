@@ -145,6 +145,9 @@ BackendState& backend();
 // Chooses X11 (XWayland) on a Wayland session unless the user named a
 // platform; called before the application object is made.
 void preferXWayland();
+// Makes Qt go without the session bus when it takes connections but does not
+// answer; called before the application object is made.
+void avoidFrozenSessionBus();
 // Sets a created window's title on X11 in one quiet request batch; false
 // where there is no X11 connection, and Qt is to set it.
 bool setX11Title(QWidget* w, const std::string& title);
