@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/app.h"
+#include "app/event_log.h"
 #include "app/pages.h"
 #include "app/render.h"
 #include "platform/dialogs.h"
@@ -70,9 +71,17 @@ bool onSettingsCommand(App& a, plat::Dialog& d, int id) {
 
 }  // namespace
 
-void loadSettings(App& a) { readSettingsStore(a.settings); }
+void loadSettings(App& a) {
+    std::vector<std::string> notes;
+    readSettingsStore(a.settings, &notes);
+    for (const auto& n : notes) logEvent(a, n);
+    a.settingsInStore = a.settings;
+}
 
-void saveSettings(const App& a) { writeSettingsStore(a.settings); }
+void saveSettings(App& a) {
+    writeSettingsStore(a.settings, &a.settingsInStore);
+    a.settingsInStore = a.settings;
+}
 
 void runSettingsCommand(App& a) {
     a.settingsBackup = a.settings;

@@ -664,3 +664,35 @@ TEST_F(ProcessEdgeTest, AFrozenSessionBusDoesNotKeepTheWindowAway) {
     loadSite(s);
     EXPECT_EQ(row(0), "Despite the bus");
 }
+
+// The settings file edited by hand while the program runs (the way to switch
+// the notifications off): the program writes back only what it changed
+// itself, so the edit is still there after it has ended.
+TEST_F(ProcessEdgeTest, AHandEditOfTheSettingsSurvivesTheExit) {
+    Site s = makeSite("handedit");
+    Proc p;
+    start(p, args("type", "Edited around"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    std::string file = s.config + "/Klemmora/klemmora.conf";
+    std::string text;
+    // The first start's defaults reach the file once the window is shown.
+    for (long long end = nowMs() + GuardMs; nowMs() < end;) {
+        text = readAll(file);
+        if (text.find("notifications=on") != std::string::npos) break;
+        timespec t{0, 10 * 1000 * 1000};
+        nanosleep(&t, nullptr);
+    }
+    ASSERT_NE(text.find("notifications=on"), std::string::npos) << text;
+    text.replace(text.find("notifications=on"), 16, "notifications=off");
+    text.replace(text.find("pomtimerminutes=25"), 18, "pomtimerminutes=30");
+    writeBytes(file + ".edit", text);
+    rename((file + ".edit").c_str(), file.c_str());
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_EQ(storedValue(s, "settings/notifications"), "off");
+    EXPECT_EQ(storedValue(s, "settings/pomtimerminutes"), "30");
+    EXPECT_EQ(storedValue(s, "sgcn"), "1");
+    loadSite(s);
+    EXPECT_EQ(row(0), "Edited around");
+}

@@ -94,7 +94,7 @@ StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out) {
     if (!v.isValid()) return StoreStatus::ValueMissing;
     QString text = v.toString().trimmed();
     bool ok = false;
-    qlonglong n = text.toLongLong(&ok, 0);
+    qlonglong n = text.toLongLong(&ok, 10);  // plain decimal, as people write it: "030" is 30
     if (!ok || n < INT32_MIN || n > UINT32_MAX) return StoreStatus::Unreadable;
     out = static_cast<std::uint32_t>(n);
     return StoreStatus::Ok;
