@@ -10,6 +10,7 @@
 #include "app/render.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/store.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ bool onSettingsCommand(App& a, plat::Dialog& d, int id) {
 
 void loadSettings(App& a) {
     std::vector<std::string> notes;
+    if (std::string trouble = plat::storeTrouble(); !trouble.empty()) notes.push_back(trouble);
     readSettingsStore(a.settings, &notes);
     for (const auto& n : notes) logEvent(a, n);
     a.settingsInStore = a.settings;

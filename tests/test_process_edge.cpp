@@ -696,3 +696,64 @@ TEST_F(ProcessEdgeTest, AHandEditOfTheSettingsSurvivesTheExit) {
     loadSite(s);
     EXPECT_EQ(row(0), "Edited around");
 }
+
+// A pipe or a huge file in the settings file's place: the start neither
+// waits for a writer nor reads it whole. The run goes on with settings in
+// memory (the working folder the set-up gives a first start), says why in
+// the event log, saves the typed work and leaves the file as it was.
+TEST_F(ProcessEdgeTest, APipeOrAHugeFileAsTheSettingsFileNeitherHangsNorLosesWork) {
+    for (const char* kind : {"pipe", "huge"}) {
+        SCOPED_TRACE(kind);
+        Site s = makeSite(std::string("conf-") + kind);
+        std::string file = s.config + "/Klemmora/klemmora.conf", data = root + "/data-" + kind;
+        fs::create_directories(s.config + "/Klemmora");
+        fs::remove(file);
+        if (std::string(kind) == "pipe") ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else writeBytes(file, "[General]\nwkdir=" + s.work + "\n" + std::string(2 * 1024 * 1024, '#'));
+        ChildEnv env = environmentFor(s);
+        env.unset.push_back("XDG_DATA_HOME");
+        env.set.push_back("XDG_DATA_HOME=" + data);
+        Proc p = startChild(args("type", "Typed anyway"), env);
+        live.push_back(&p);
+        ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+        kill(p.pid, SIGTERM);
+        waitEnd(p);
+        EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+        EXPECT_NE(p.output.find("log: Settings file not read: " + file), std::string::npos) << p.output;
+        struct stat st {};
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_EQ(std::string(kind) == "pipe", S_ISFIFO(st.st_mode));
+        if (!S_ISFIFO(st.st_mode)) {
+            EXPECT_GT(st.st_size, 2 * 1024 * 1024);
+        }
+        Site inData{data + "/Klemmora", s.config, s.run};
+        loadSite(inData);
+        EXPECT_EQ(row(0), "Typed anyway");
+    }
+}
+
+// A pipe in a sound's place: the Pomodoro starts without its ticking, the
+// log says why, and the end saves as always.
+TEST_F(ProcessEdgeTest, APipeAsASoundNeitherHangsNorLosesWork) {
+    Site s = makeSite("sound");
+    fs::create_directories(s.work + "/sound");
+    ASSERT_EQ(mkfifo((s.work + "/sound/ding.wav").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((s.work + "/sound/ringin.wav").c_str(), 0600), 0);
+    plat::storeUseFolder(s.config);
+    plat::storeWriteString("settings/playticking", "on");
+    plat::storeWriteString("settings/playalarm", "on");
+    plat::storeSync();
+    plat::storeUseFolder(config);
+    Proc p;
+    start(p, args("work", "With a pipe for a sound"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_NE(p.output.find("log: Sound not played: " + s.work + "/sound/ding.wav: a pipe (FIFO), not a file"),
+              std::string::npos)
+        << p.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "With a pipe for a sound");
+    EXPECT_EQ(storedMarks(0), "xx");
+}

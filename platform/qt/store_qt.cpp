@@ -1,7 +1,11 @@
 // The settings store on QSettings (an INI file in the user's configuration
 // folder on this platform). Values of the main key are top-level keys, those
 // of the "settings" subkey live in the [settings] group.
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QEvent>
 #include <QSettings>
 #include <cstdio>
@@ -49,16 +53,59 @@ SyncHold& syncHold() {
     return h;
 }
 
+// Why the settings file is not used, empty when it is.
+std::string& trouble() {
+    static std::string why;
+    return why;
+}
+
+// The folder storeUseFolder named, empty for the user's usual one.
+QString& chosenFolder() {
+    static QString folder;
+    return folder;
+}
+
+constexpr qint64 MaxSettingsBytes = 1024 * 1024;
+
+// The settings file is opened like the data files: QSettings would wait for
+// a writer on a pipe put in its place, and read a huge file whole. Such a
+// file is left alone; the run keeps its settings in memory.
+std::string troubleWith(const QString& file) {
+    struct stat st {};
+    QByteArray name = QFile::encodeName(file);
+    if (::stat(name.constData(), &st) != 0) return {};
+    std::string shown = file.toStdString();
+    if (S_ISFIFO(st.st_mode)) return "Settings file not read: " + shown + " is a pipe (FIFO), not a file";
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return "Settings file not read: " + shown + " is a device or socket, not a file";
+    if (S_ISREG(st.st_mode) && st.st_size > MaxSettingsBytes)
+        return "Settings file not read: " + shown + " is larger than 1 MB";
+    return {};
+}
+
+QString settingsFile() {
+    QString folder = chosenFolder();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return folder + "/Klemmora/klemmora.conf";
+}
+
 QSettings& settings() {
     auto& s = holder();
     if (!s) {
-        s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
+        trouble() = troubleWith(settingsFile());
+        if (!trouble().empty()) {
+            std::fprintf(stderr, "klemmora: %s\n", trouble().c_str());
+            s = std::make_unique<QSettings>(QString(), QSettings::IniFormat);  // in memory only
+        } else {
+            s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
+        }
         s->installEventFilter(&syncHold());
     }
     return *s;
 }
 
-bool usable(QSettings& s) { return s.status() != QSettings::AccessError; }
+// Settings in memory are there whatever their failed writes say.
+bool usable(QSettings& s) { return !trouble().empty() || s.status() != QSettings::AccessError; }
 
 }  // namespace
 
@@ -119,7 +166,8 @@ void storeSync() {
         h.pending = true;
         return;
     }
-    settings().sync();
+    // Settings kept in memory have nowhere to go.
+    if (QSettings& s = settings(); trouble().empty()) s.sync();
     writableAnswer() = -1;
 }
 
@@ -135,6 +183,13 @@ void storeUseFolder(const std::string& folder) {
     syncHold().held = syncHold().pending = false;
     writableAnswer() = -1;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
+    chosenFolder() = QString::fromStdString(folder);
+    trouble().clear();
+}
+
+std::string storeTrouble() {
+    settings();
+    return trouble();
 }
 
 bool prepareFirstStart() {

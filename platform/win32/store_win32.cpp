@@ -186,4 +186,7 @@ void storeUseFolder(const std::string& folder) {
     rootKey() = MainKey + "-stores\\" + name;
 }
 
+// The registry has no file of its own that could be replaced.
+std::string storeTrouble() { return {}; }
+
 }  // namespace plat
