@@ -4,6 +4,7 @@
 // start, and other programs reach the running copy through its socket.
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -756,4 +758,98 @@ TEST_F(ProcessEdgeTest, APipeAsASoundNeitherHangsNorLosesWork) {
     loadSite(s);
     EXPECT_EQ(row(0), "With a pipe for a sound");
     EXPECT_EQ(storedMarks(0), "xx");
+}
+
+namespace {
+
+long long cpuTicks(pid_t pid) {
+    std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    // After the name: state, then fields 4..; utime and stime are 14 and 15.
+    std::vector<std::string> f;
+    std::size_t at = close + 2;
+    while (at < stat.size() && f.size() < 14) {
+        std::size_t end = stat.find(' ', at);
+        f.push_back(stat.substr(at, end - at));
+        at = end == std::string::npos ? stat.size() : end + 1;
+    }
+    return f.size() < 14 ? -1 : std::stoll(f[11]) + std::stoll(f[12]);
+}
+
+int openDescriptors(pid_t pid) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Thousands of idle connections to the running copy's socket, from a
+// program of the user's that opens them and never writes: the copy keeps a
+// few, closes the rest, uses no CPU to speak of meanwhile, and its saves
+// still have the descriptors they need.
+TEST_F(ProcessEdgeTest, ThousandsOfIdleSocketClientsLeaveSavesWorkingAndTheCpuIdle) {
+    Site s = makeSite("flood");
+    Proc p;
+    start(p, args("type", "Under a flood"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    // The copy runs with the usual limit; only this test needs more.
+    rlimit lim{};
+    getrlimit(RLIMIT_NOFILE, &lim);
+    rlimit raised = lim;
+    raised.rlim_cur = std::min<rlim_t>(lim.rlim_max, 8192);
+    setrlimit(RLIMIT_NOFILE, &raised);
+    std::string path = plat::instanceSocketPath(s.work);
+    std::vector<int> clients;
+    for (int i = 0; i < 2000; ++i) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) break;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        // A full queue makes connect wait until the copy takes one off.
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            continue;
+        }
+        clients.push_back(fd);
+    }
+    EXPECT_GE(clients.size(), 1500u);
+    long long before = cpuTicks(p.pid);
+    long long start = nowMs();
+    timespec wait{2, 0};
+    nanosleep(&wait, nullptr);
+    long long used = cpuTicks(p.pid) - before;
+    long long elapsedTicks = (nowMs() - start) * sysconf(_SC_CLK_TCK) / 1000;
+    // Idle: well under half a processor (a busy loop takes all of one).
+    EXPECT_LT(used * 2, elapsedTicks) << used << " of " << elapsedTicks << " ticks";
+    EXPECT_LT(openDescriptors(p.pid), 200);
+
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    for (int fd : clients) close(fd);
+    setrlimit(RLIMIT_NOFILE, &lim);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_EQ(p.output.find("Too many open files"), std::string::npos) << p.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "Under a flood");
+}
+
+// The event log keeps its newest lines under a flood; the first line says
+// how many of the oldest went.
+TEST(EventLogBound, TheOldestLinesGoWithALineSayingSo) {
+    EventLog log;
+    for (std::size_t i = 0; i < MaxEventLogLines; ++i) appendLine(log, "line " + std::to_string(i));
+    EXPECT_EQ(log.lines.size(), MaxEventLogLines);
+    EXPECT_EQ(log.lines.front(), "line 0");
+    appendLine(log, "one more");
+    EXPECT_EQ(log.lines.front(), "Event log full: the 2000 oldest lines were dropped");
+    EXPECT_EQ(log.lines[1], "line 2000");
+    EXPECT_EQ(log.lines.back(), "one more");
+    for (int i = 0; i < 100000; ++i) appendLine(log, "flood");
+    EXPECT_LE(log.lines.size(), MaxEventLogLines);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), log.lines.front()), 1);
+    EXPECT_EQ(log.lines.front().rfind("Event log full: the ", 0), 0u) << log.lines.front();
+    EXPECT_EQ(log.lines.back(), "flood");
 }

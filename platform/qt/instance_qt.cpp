@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QLockFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/instance.h"
 #include "platform/qt/qt_state.h"
@@ -30,6 +32,13 @@
 namespace {
 
 constexpr int MaxLinesPerConnection = 16;
+// Other programs get a few connections at a time, each for a few seconds of
+// silence at most: idle ones left open by the thousand would take the
+// descriptors the saves need.
+constexpr std::size_t MaxConnections = 8;
+constexpr qint64 IdleMs = 5000;
+constexpr int SweepMs = 1000;
+constexpr int AcceptPauseMs = 500;
 constexpr int ConnectMs = 1000;
 constexpr int AnswerMs = 3000;
 constexpr int ClaimMs = 5000;
@@ -109,6 +118,7 @@ struct Connection {
     Notifier readable;
     std::string pending;
     int lines = 0;
+    QDeadlineTimer idleEnd{IdleMs};  // put off by every read
     ~Connection() {
         readable.reset();
         if (fd >= 0) ::close(fd);
@@ -124,7 +134,9 @@ struct InstanceServer {
     std::string path;
     Notifier acceptable;
     std::map<int, std::unique_ptr<Connection>> connections;  // by descriptor
+    std::unique_ptr<QTimer> sweep;  // ends idle connections; runs while there are any
     ~InstanceServer() {
+        sweep.reset();
         connections.clear();
         acceptable.reset();
         if (fd >= 0) ::close(fd);
@@ -159,7 +171,19 @@ void sendAll(int fd, const char* bytes) {
 }
 
 void dropConnection(int fd) {
-    if (InstanceServer* s = server()) s->connections.erase(fd);
+    InstanceServer* s = server();
+    if (!s) return;
+    s->connections.erase(fd);
+    if (s->connections.empty() && s->sweep) s->sweep->stop();
+}
+
+void dropIdleConnections() {
+    InstanceServer* s = server();
+    if (!s) return;
+    std::vector<int> idle;
+    for (const auto& [fd, c] : s->connections)
+        if (c->idleEnd.hasExpired()) idle.push_back(fd);
+    for (int fd : idle) dropConnection(fd);
 }
 
 // Hands every complete line to the handler, answering each. A line without
@@ -182,6 +206,7 @@ void readLines(int fd) {
                 return;
             }
             c.pending.append(buf, std::size_t(n));
+            c.idleEnd.setRemainingTime(IdleMs);
             continue;
         }
         bool tooLong = end == std::string::npos || end > std::size_t(plat::MaxInstanceLine);
@@ -202,16 +227,25 @@ void readLines(int fd) {
     }
 }
 
+// Accepts what waits, beyond the allowed number only to close it again. When
+// no descriptor is left to accept with, the listening socket stays readable:
+// it is left unwatched for a moment instead of being asked again at once.
 void acceptAll() {
     InstanceServer* s = server();
     if (!s) return;
     for (;;) {
         int fd = ::accept4(s->fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                s->acceptable->setEnabled(false);
+                QTimer::singleShot(AcceptPauseMs, s->acceptable.get(), [] {
+                    if (InstanceServer* again = server()) again->acceptable->setEnabled(true);
+                });
+            }
             return;
         }
-        if (!samePeerUser(fd)) {
+        if (!samePeerUser(fd) || s->connections.size() >= MaxConnections) {
             ::close(fd);
             continue;
         }
@@ -220,7 +254,15 @@ void acceptAll() {
         c->readable.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
         QObject::connect(c->readable.get(), &QSocketNotifier::activated, c->readable.get(), [fd] { readLines(fd); });
         s->connections[fd] = std::move(c);
+        if (!s->sweep) {
+            s->sweep = std::make_unique<QTimer>();
+            s->sweep->setInterval(SweepMs);
+            QObject::connect(s->sweep.get(), &QTimer::timeout, s->sweep.get(), [] { dropIdleConnections(); });
+        }
+        if (!s->sweep->isActive()) s->sweep->start();
         readLines(fd);
+        s = server();
+        if (!s) return;
     }
 }
 
