@@ -853,3 +853,24 @@ TEST(EventLogBound, TheOldestLinesGoWithALineSayingSo) {
     EXPECT_EQ(log.lines.front().rfind("Event log full: the ", 0), 0u) << log.lines.front();
     EXPECT_EQ(log.lines.back(), "flood");
 }
+
+// A client that connects and says nothing is closed after a few seconds of
+// silence, and a client that speaks after that still gets its answer.
+TEST_F(ProcessEdgeTest, AnIdleSocketClientIsClosed) {
+    Site s = makeSite("idleclient");
+    Proc p;
+    start(p, args("idle"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    std::string path = plat::instanceSocketPath(s.work);
+    RawClient idle(path);
+    ASSERT_GE(idle.fd, 0);
+    long long began = nowMs();
+    EXPECT_EQ(idle.answers(1), "");  // the copy closed it
+    EXPECT_LT(nowMs() - began, GuardMs);
+    RawClient later(path);
+    ASSERT_TRUE(later.send("1026 0\n"));
+    EXPECT_EQ(later.answers(1), "ok\n");
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0));
+}
