@@ -874,3 +874,27 @@ TEST_F(ProcessEdgeTest, AnIdleSocketClientIsClosed) {
     waitEnd(p);
     EXPECT_TRUE(exitedWith(p, 0));
 }
+
+// A working folder whose name has a byte that is not UTF-8 (made under
+// another encoding), written into the settings file by hand: that very
+// folder is opened, the day's file goes into it, and the settings file
+// still names it after the program has written its own values.
+TEST_F(ProcessEdgeTest, AWorkingFolderNameThatIsNotUtf8IsKeptAsItsBytes) {
+    Site s = makeSite("bytes");
+    std::string odd = root + "/caf\xe9-work";
+    fs::create_directories(odd + "/dailytask");
+    fs::create_directories(odd + "/stats");
+    writeBytes(s.config + "/Klemmora/klemmora.conf", "[General]\nwkdir=" + odd + "\n");
+    Proc p;
+    start(p, args("type", "In the odd folder"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_TRUE(fs::exists(odd + "/dailytask/2026/12/DailyTask_2026-12-13.pm2"));
+    EXPECT_EQ(storedValue(s, "wkdir"), odd);
+    EXPECT_EQ(storedValue(s, "last2dofilename"), odd + "/dailytask/2026/12/DailyTask_2026-12-13.pm2");
+    Site inOdd{odd, s.config, s.run};
+    loadSite(inOdd);
+    EXPECT_EQ(row(0), "In the odd folder");
+}

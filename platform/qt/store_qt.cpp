@@ -89,6 +89,34 @@ QString settingsFile() {
     return folder + "/Klemmora/klemmora.conf";
 }
 
+bool validUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+
+// Names in the file are the bytes the file system gave (a working folder
+// named in another encoding, say), while QSettings reads its file as UTF-8
+// and would put a replacement character for a byte that is not, and write
+// the file back so. Such values are taken as bytes, which QSettings keeps
+// exactly when it writes the file again.
+void keepRawBytes(QSettings& s, const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QByteArray group;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        QByteArray line = raw.trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            group = line.mid(1, line.size() - 2);
+            continue;
+        }
+        qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        QByteArray value = line.mid(eq + 1).trimmed();
+        if (validUtf8(value)) continue;
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+        QByteArray key = line.left(eq).trimmed();
+        if (!group.isEmpty() && group != "General") key = group + "/" + key;
+        s.setValue(QString::fromLatin1(key), value);
+    }
+}
+
 QSettings& settings() {
     auto& s = holder();
     if (!s) {
@@ -98,6 +126,7 @@ QSettings& settings() {
             s = std::make_unique<QSettings>(QString(), QSettings::IniFormat);  // in memory only
         } else {
             s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
+            keepRawBytes(*s, s->fileName());
         }
         s->installEventFilter(&syncHold());
     }
@@ -130,7 +159,7 @@ StoreStatus storeReadString(const std::string& name, std::string& out) {
     QVariant v = s.value(QString::fromStdString(name));
     if (!v.isValid()) return StoreStatus::ValueMissing;
     if (v.typeId() == QMetaType::QStringList) return StoreStatus::Unreadable;
-    out = v.toString().toStdString();
+    out = v.typeId() == QMetaType::QByteArray ? v.toByteArray().toStdString() : v.toString().toStdString();
     return StoreStatus::Ok;
 }
 
@@ -150,7 +179,10 @@ StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out) {
 bool storeWriteString(const std::string& name, const std::string& value) {
     QSettings& s = settings();
     if (!writable(s)) return false;
-    s.setValue(QString::fromStdString(name), QString::fromStdString(value));
+    QByteArray bytes = QByteArray::fromStdString(value);
+    // A path in another encoding than UTF-8 is kept as its bytes.
+    if (validUtf8(bytes)) s.setValue(QString::fromStdString(name), QString::fromUtf8(bytes));
+    else s.setValue(QString::fromStdString(name), bytes);
     return true;
 }
 
