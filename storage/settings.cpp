@@ -8,6 +8,7 @@
 namespace {
 
 const Settings Defaults{};
+constexpr std::uint32_t MaxStoredMinutes = 99;
 
 std::string key(const char* name) { return std::string("settings/") + name; }
 
@@ -91,9 +92,10 @@ void readSettingsStore(Settings& s, std::vector<std::string>* notes) {
     if (s.tmrwndx > static_cast<std::uint32_t>(screen.x)) s.tmrwndx = 0;
     s.tmrwndy = readNumber("tmrwndy", 0, 0, UINT32_MAX, notes);
     if (s.tmrwndy > static_cast<std::uint32_t>(screen.y)) s.tmrwndy = 0;
-    // The ranges the Settings dialog accepts.
-    s.pomtimerminutes = readNumber("pomtimerminutes", Defaults.pomtimerminutes, 20, 45, notes);
-    s.breaktimerminutes = readNumber("breaktimerminutes", Defaults.breaktimerminutes, 0, 19, notes);
+    // What the countdown can run and show (two digits); the Settings
+    // dialog asks for less, but a length written by hand is the user's.
+    s.pomtimerminutes = readNumber("pomtimerminutes", Defaults.pomtimerminutes, 1, MaxStoredMinutes, notes);
+    s.breaktimerminutes = readNumber("breaktimerminutes", Defaults.breaktimerminutes, 0, MaxStoredMinutes, notes);
     s.playalarm = readSwitch("playalarm", false);
     s.playticking = readSwitch("playticking", false);
     s.skin = readText("skin", Defaults.skin);

@@ -73,9 +73,9 @@ TEST_F(SettingsTest, OddStoredValuesAreSurvived) {
 }
 
 // Numbers edited by hand read as plain decimal; one that is not a number or
-// outside what the Settings dialog accepts reads as its default, with a line
+// out of its range reads as its default, with a line
 // in the event log, and stays in the store as the user wrote it, also after
-// the program has ended.
+// the program has ended. The range is what the countdown can run and show.
 TEST_F(SettingsTest, HandWrittenNumbersAreDecimalAndBadOnesAreLeftAlone) {
     const struct {
         const char* name;
@@ -87,10 +87,13 @@ TEST_F(SettingsTest, HandWrittenNumbersAreDecimalAndBadOnesAreLeftAlone) {
         {"pomtimerminutes", " 45 ", 45, nullptr},
         {"pomtimerminutes", "0x10", 25, "Setting pomtimerminutes is not a number, 25 used"},
         {"pomtimerminutes", "-3", 25, "Setting pomtimerminutes is out of range, 25 used"},
-        {"pomtimerminutes", "19", 25, "Setting pomtimerminutes is out of range, 25 used"},
+        {"pomtimerminutes", "19", 19, nullptr},
+        {"pomtimerminutes", "0", 25, "Setting pomtimerminutes is out of range, 25 used"},
+        {"pomtimerminutes", "100", 25, "Setting pomtimerminutes is out of range, 25 used"},
         {"pomtimerminutes", "", 25, "Setting pomtimerminutes is not a number, 25 used"},
         {"breaktimerminutes", "019", 19, nullptr},
-        {"breaktimerminutes", "20", 0, "Setting breaktimerminutes is out of range, 0 used"},
+        {"breaktimerminutes", "99", 99, nullptr},
+        {"breaktimerminutes", "100", 0, "Setting breaktimerminutes is out of range, 0 used"},
         {"breaktimerminutes", "5 min", 0, "Setting breaktimerminutes is not a number, 0 used"},
         {"tmrwndx", "010", 10, nullptr},
         {"tmrwndx", "1e3", 0, "Setting tmrwndx is not a number, 0 used"},
