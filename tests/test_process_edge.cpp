@@ -492,25 +492,33 @@ TEST_F(ProcessEdgeTest, SignalsArrivingTogetherAllSaveFirst) {
 // ended without a session manager): Qt ends the process itself, and the
 // sheet, the inventory and the month are saved before it goes.
 TEST_F(ProcessEdgeTest, LosingTheDisplaySavesTheSheetTheInventoryAndTheMonth) {
-    Proc x;
-    std::string display = startDisplay(x);
-    if (display.empty()) GTEST_SKIP() << "no Xvfb";
-    Site s = makeSite("display");
-    Proc p = startChild(args("work", "Typed on the display"), onDisplay(environmentFor(s), display));
-    live.push_back(&p);
-    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
-    kill(x.pid, SIGKILL);
-    waitEnd(x);
-    waitEnd(p);
-    ASSERT_TRUE(p.reaped);
-    EXPECT_FALSE(WIFSIGNALED(p.status)) << "status " << p.status;
+    // Qt warns before it ends the process; with its warnings switched off,
+    // the save runs as the process exits.
+    for (const char* rules : {"", "default.warning=false"}) {
+        SCOPED_TRACE(rules);
+        Proc x;
+        std::string display = startDisplay(x);
+        if (display.empty()) GTEST_SKIP() << "no Xvfb";
+        Site s = makeSite(std::string("display") + (*rules ? "-quiet" : ""));
+        ChildEnv env = onDisplay(environmentFor(s), display);
+        env.unset.push_back("QT_LOGGING_RULES");
+        if (*rules) env.set.push_back(std::string("QT_LOGGING_RULES=") + rules);
+        Proc p = startChild(args("work", "Typed on the display"), env);
+        live.push_back(&p);
+        ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+        kill(x.pid, SIGKILL);
+        waitEnd(x);
+        waitEnd(p);
+        ASSERT_TRUE(p.reaped);
+        EXPECT_FALSE(WIFSIGNALED(p.status)) << "status " << p.status;
 
-    EXPECT_TRUE(fs::exists(s.work + "/InvList.txt"));
-    loadSite(s);
-    EXPECT_EQ(row(0), "Typed on the display");
-    EXPECT_EQ(storedMarks(0), "xx");
-    ASSERT_TRUE(a().monthRead.fileFound);
-    EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
+        EXPECT_TRUE(fs::exists(s.work + "/InvList.txt"));
+        loadSite(s);
+        EXPECT_EQ(row(0), "Typed on the display");
+        EXPECT_EQ(storedMarks(0), "xx");
+        ASSERT_TRUE(a().monthRead.fileFound);
+        EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
+    }
 }
 
 // A second start that finds the running copy stopped tells the user so in a

@@ -126,8 +126,8 @@ struct BackendState {
     InstanceServer* instanceServer = nullptr;  // instance_qt.cpp
     std::function<bool(const std::string&)> instanceHandler;
 
-    // The signal handler touches only the pipe's write end and the counter,
-    // both set before the handler is installed.
+    // The signal handler touches only the pipe's write end, the counter and
+    // the time of the oldest unread signal, all set before it is installed.
     int signalPipe[2] = {-1, -1};  // [0] written by the handler, [1] read by the event loop
     std::atomic<int> unreadSignals{0};  // written by the handler, read back by the UI thread
     std::atomic<long long> firstUnreadSignalMs{0};  // when the oldest unread one came (monotonic)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -101,8 +102,7 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 // Should exit() come some other way with the program's work still open (the
 // warning switched off, say), the save runs as the process goes. exit()
-// unwinds nothing, so the program's state is whole, but parts of Qt may be
-// gone already: the files are written first, so what gets that far stays.
+// unwinds nothing, so the program's state is whole.
 void onProcessExit() {
     auto& st = state();
     if (!st.sessionHandler || st.displayLostHandled || std::this_thread::get_id() != st.signalThread) return;
@@ -113,7 +113,10 @@ void onProcessExit() {
 bool installSignals() {
     state().signalThread = std::this_thread::get_id();
     state().previousMessageHandler = qInstallMessageHandler(onQtMessage);
-    std::atexit(onProcessExit);
+    // Handlers registered with atexit run in the reverse order, Qt's own
+    // static objects among them: registered once the event loop runs, when
+    // the window and its fonts exist, this one runs before those go.
+    QTimer::singleShot(0, [] { std::atexit(onProcessExit); });
     int* pipe = state().signalPipe;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pipe) != 0) return false;
     auto* notifier = new QSocketNotifier(pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
