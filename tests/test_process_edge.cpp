@@ -906,3 +906,31 @@ TEST_F(ProcessEdgeTest, AWorkingFolderNameThatIsNotUtf8IsKeptAsItsBytes) {
     loadSite(inOdd);
     EXPECT_EQ(row(0), "In the odd folder");
 }
+
+// A UI thread that never gets round to the signals (stuck in a save, say):
+// the signals wait for it a few seconds, then one more ends the process the
+// ordinary way, as a user who keeps pressing Ctrl+C wants.
+TEST_F(ProcessEdgeTest, SignalsEndAStuckProcessOnlyAfterTheirGraceTime) {
+    Site s = makeSite("stuck");
+    Proc p;
+    start(p, args("stuck", "Never saved"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    long long first = nowMs();
+    kill(p.pid, SIGTERM);
+    kill(p.pid, SIGINT);
+    long long end = first + GuardMs;
+    // Whether it still runs, leaving its end to be reaped below.
+    auto alive = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(p.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    while (alive() && nowMs() < end) {
+        timespec t{0, 200 * 1000 * 1000};
+        nanosleep(&t, nullptr);
+        kill(p.pid, SIGTERM);
+    }
+    long long took = nowMs() - first;
+    waitEnd(p);
+    EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM) << "status " << p.status;
+    EXPECT_GE(took, 4900) << "a signal within the grace time ended it";
+}
