@@ -117,10 +117,20 @@ struct RawClient {
 
 class ProcessEdgeTest : public KlemmoraTest {
 protected:
-    std::vector<Proc*> live;
+    // The children started, by process id: the Proc records live in the
+    // tests' own scopes and are gone by the time TearDown runs.
+    std::vector<pid_t> live;
 
     void TearDown() override {
-        for (Proc* p : live) killChild(*p, SIGKILL);
+        for (pid_t pid : live) {
+            // Only a child not yet reaped is still this process's to end; a
+            // reaped one's number may belong to another process by now.
+            siginfo_t info{};
+            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) continue;
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
         unsetenv("XDG_RUNTIME_DIR");
         KlemmoraTest::TearDown();
     }
@@ -142,7 +152,7 @@ protected:
     }
     Proc& start(Proc& p, const std::vector<std::string>& argv, const Site& s) {
         p = spawn(argv, s);
-        live.push_back(&p);
+        live.push_back(p.pid);
         return p;
     }
     std::string storedValue(const Site& s, const std::string& name) {
@@ -316,10 +326,10 @@ TEST_F(ProcessEdgeTest, AForeignFolderInTheTemporaryFolderStillGivesOneCopy) {
     ChildEnv env{{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"},
                  {"XDG_CONFIG_HOME=" + s.config, "TMPDIR=" + tmp, "XDG_CACHE_HOME=" + cache}};
     Proc first = startChild(args("type", "Mine alone"), env);
-    live.push_back(&first);
+    live.push_back(first.pid);
     ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
     Proc second = startChild({KLEMMORA_PROGRAM}, env);
-    live.push_back(&second);
+    live.push_back(second.pid);
     waitEnd(second);
     EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
     EXPECT_TRUE(running(first));
@@ -504,7 +514,7 @@ TEST_F(ProcessEdgeTest, LosingTheDisplaySavesTheSheetTheInventoryAndTheMonth) {
         env.unset.push_back("QT_LOGGING_RULES");
         if (*rules) env.set.push_back(std::string("QT_LOGGING_RULES=") + rules);
         Proc p = startChild(args("work", "Typed on the display"), env);
-        live.push_back(&p);
+        live.push_back(p.pid);
         ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
         kill(x.pid, SIGKILL);
         waitEnd(x);
@@ -531,11 +541,11 @@ TEST_F(ProcessEdgeTest, ASecondStartTellsOfAStoppedCopyInABox) {
     Site s = makeSite("stopped");
     ChildEnv env = onDisplay(environmentFor(s), display);
     Proc first = startChild(args("type", "Kept while stopped"), env);
-    live.push_back(&first);
+    live.push_back(first.pid);
     ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
     kill(first.pid, SIGSTOP);
     Proc second = startChild({KLEMMORA_PROGRAM}, env);
-    live.push_back(&second);
+    live.push_back(second.pid);
 
     // The box is the one window named "Klemmora"; Return answers it.
     ChildEnv tool{{"DISPLAY"}, {"DISPLAY=" + display}};
@@ -664,7 +674,7 @@ TEST_F(ProcessEdgeTest, AFrozenSessionBusDoesNotKeepTheWindowAway) {
     env.set.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus);
     env.set.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
     Proc p = startChild(args("type", "Despite the bus"), env);
-    live.push_back(&p);
+    live.push_back(p.pid);
     // The window is there within a few seconds, not never.
     EXPECT_TRUE(readUntil(p, "ready\n", 5000)) << p.output;
     kill(p.pid, SIGTERM);
@@ -724,7 +734,7 @@ TEST_F(ProcessEdgeTest, APipeOrAHugeFileAsTheSettingsFileNeitherHangsNorLosesWor
         env.unset.push_back("XDG_DATA_HOME");
         env.set.push_back("XDG_DATA_HOME=" + data);
         Proc p = startChild(args("type", "Typed anyway"), env);
-        live.push_back(&p);
+        live.push_back(p.pid);
         ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
         kill(p.pid, SIGTERM);
         waitEnd(p);
