@@ -64,6 +64,7 @@ struct App {
     TrayState tray;
     Settings settings;
     Settings settingsBackup;
+    Settings settingsInStore;  // the settings as the store holds them, as far as this run knows
     PageGraphics gfx;
     EventLog log;
     WindowButtonState buttons;

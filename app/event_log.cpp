@@ -36,10 +36,10 @@ std::string oneLineNote(std::string text) {
 
 void logEvent(App& a, const std::string& text) {
     if (plat::isUiThread()) {
-        a.log.lines.push_back(text);
+        appendLine(a.log, text);
         return;
     }
-    plat::runOnUiThread([&a, &text] { a.log.lines.push_back(text); });
+    plat::runOnUiThread([&a, &text] { appendLine(a.log, text); });
 }
 
 void logStartupLines(App& a) {

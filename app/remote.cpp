@@ -6,8 +6,21 @@
 #include "app/dispatch.h"
 #include "app/event_log.h"
 #include "platform/instance.h"
+#include "platform/modal.h"
 
 namespace {
+
+constexpr const char* ClosingCopyText =
+    "Klemmora is already open for this working folder, but it is closing\n"
+    "and waits for an answer there. Answer it, then start Klemmora again.";
+constexpr const char* SilentCopyText =
+    "Klemmora is already open for this working folder, but it does not answer.\n"
+    "It may be stopped or busy. Bring it back or end it, then start Klemmora again.\n"
+    "A second copy is not started: it would save over the first one's work.";
+constexpr const char* NoGuardText =
+    "Klemmora cannot make sure that it runs only once for this working folder:\n"
+    "no private folder for its lock could be made.\n"
+    "Do not start it a second time for this folder.";
 
 bool isPublicMessage(int m) { return m == MsgForeground || m == MsgSwitchUpdateTimer || m == MsgDeleteBeforeCaret; }
 
@@ -54,8 +67,10 @@ bool onRemoteLine(App& a, const std::string& line) {
         logEvent(a, "Message from another program ignored: " + shown(line));
         return false;
     }
-    // Before the window exists or once it is gone there is nothing to act on.
-    if (!a.windowCreated || a.destroyed) return false;
+    // Once the window is closing there is nothing to act on; before it
+    // exists, it comes to the front anyway as it is shown.
+    if (a.destroyed) return false;
+    if (!a.windowCreated) return message == MsgForeground;
     logEvent(a, "Message " + std::to_string(message) + " from another program");
     sendUser(a, message, param);
     return true;
@@ -67,10 +82,18 @@ bool handOverToRunningCopy(App& a) {
         case plat::InstanceClaim::Owner:
             plat::onInstanceLine([&a](const std::string& line) { return onRemoteLine(a, line); });
             return false;
+        // The user started the program and must learn why no window comes.
+        case plat::InstanceClaim::Refused:
+            plat::messageBox({ClosingCopyText, "Klemmora", plat::MbIconInformation, false});
+            return true;
+        case plat::InstanceClaim::NoAnswer:
+            plat::messageBox({SilentCopyText, "Klemmora", plat::MbIconWarning, false});
+            return true;
         case plat::InstanceClaim::Unavailable:
-            // Refusing to start would leave the user without the sheet;
-            // the log says that a second copy could not be ruled out.
+            // Refusing to start would leave the user without the sheet, so
+            // the user is told that a second copy could not be ruled out.
             logEvent(a, "Could not check for another running copy");
+            plat::messageBox({NoGuardText, "Klemmora", plat::MbIconWarning, false});
             return false;
     }
     return false;

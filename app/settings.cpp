@@ -5,10 +5,12 @@
 #include <cctype>
 
 #include "app/app.h"
+#include "app/event_log.h"
 #include "app/pages.h"
 #include "app/render.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/store.h"
 
 namespace {
 
@@ -73,9 +75,18 @@ bool onSettingsCommand(App& a, plat::Dialog& d, int id) {
 
 }  // namespace
 
-void loadSettings(App& a) { readSettingsStore(a.settings); }
+void loadSettings(App& a) {
+    std::vector<std::string> notes;
+    if (std::string trouble = plat::storeTrouble(); !trouble.empty()) notes.push_back(trouble);
+    readSettingsStore(a.settings, &notes);
+    for (const auto& n : notes) logEvent(a, n);
+    a.settingsInStore = a.settings;
+}
 
-void saveSettings(const App& a) { writeSettingsStore(a.settings); }
+void saveSettings(App& a) {
+    writeSettingsStore(a.settings, &a.settingsInStore);
+    a.settingsInStore = a.settings;
+}
 
 void runSettingsCommand(App& a) {
     a.settingsBackup = a.settings;

@@ -5,6 +5,6 @@
 struct App;
 
 void loadSettings(App& a);
-void saveSettings(const App& a);
+void saveSettings(App& a);
 // The Settings command.
 void runSettingsCommand(App& a);

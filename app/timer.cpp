@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/editor.h"
@@ -22,6 +23,7 @@
 #include "app/version_check.h"
 #include "cycle/marks.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/window.h"
@@ -104,8 +106,29 @@ void handOverUpdateCheck(App& a) {
     if (a.update.updateCheckDue) startVersionCheck(a);
 }
 
+// Sounds are opened like the data files: a pipe or a device put in a
+// sound's place would keep the player waiting, and a huge file would fill
+// the memory, so neither is played.
+constexpr std::size_t MaxSoundBytes = 8 * 1024 * 1024;
+
+bool soundUsable(App& a, const std::string& path) {
+    std::vector<unsigned char> bytes;
+    switch (plat::readRegularFile(path, MaxSoundBytes + 1, bytes)) {
+        case plat::ReadResult::Missing: return false;
+        case plat::ReadResult::Unreadable:
+            logEvent(a, "Sound not played: " + path + ": " + plat::errorText(plat::lastError()));
+            return false;
+        case plat::ReadResult::Read: break;
+    }
+    if (bytes.size() <= MaxSoundBytes) return true;
+    logEvent(a, "Sound not played: " + path + ": larger than 8 MB");
+    return false;
+}
+
 void playAlarm(App& a) {
-    if (a.settings.playalarm) plat::playSoundOnce(a.workDir + AlarmSound);
+    if (!a.settings.playalarm) return;
+    std::string path = a.workDir + AlarmSound;
+    if (soundUsable(a, path)) plat::playSoundOnce(path);
 }
 
 // The end of a run calls the user back to the To-do Sheet.
@@ -257,7 +280,7 @@ void startTimer(App& a) {
     followDayChange(a);
     if (!startAllowed(a)) return;
     logEvent(a, "Start Timer");
-    if (a.settings.playticking) plat::playSoundLoop(a.workDir + TickingSound);
+    if (a.settings.playticking && soundUsable(a, a.workDir + TickingSound)) plat::playSoundLoop(a.workDir + TickingSound);
     beginCount(a.timer, pomodoroMinutes(a));
     a.timer.running = true;
     a.timer.inPomodoro = true;

@@ -11,6 +11,8 @@ namespace plat {
 enum class InstanceClaim {
     Owner,        // this process is now the running copy for the folder
     HandedOver,   // another copy runs for the folder and was given the line
+    Refused,      // another copy runs for the folder but would not act on it (it is closing)
+    NoAnswer,     // another copy holds the folder but did not answer (stopped or hung)
     Unavailable,  // neither could be made sure (no private runtime folder, say)
 };
 

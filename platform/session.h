@@ -10,8 +10,11 @@ namespace plat {
 // From now on the handler runs on the UI thread, in the event loop, each
 // time SIGTERM, SIGHUP or SIGINT arrives or the desktop session asks to save
 // before it ends. The reason names what happened ("SIGTERM", "logout", ...).
-// Should the UI thread not get round to two such signals, a third one ends
-// the process the ordinary way. An empty handler gives the signals their
+// Signals that come together are all handed over; only a signal that finds
+// an earlier one still unread after a few seconds (the UI thread is stuck)
+// ends the process the ordinary way. Where the toolkit ends the process
+// itself (its display connection is lost), the handler runs once more
+// before the process goes. An empty handler gives the signals their
 // ordinary effect back.
 void watchSessionEnd(std::function<void(const std::string& reason)> handler);
 

@@ -22,6 +22,10 @@ void storeSync();
 // go writes them. A start holds them until its first frame is shown, as the
 // flushes to disk would otherwise delay it.
 void storeHoldSync(bool hold);
+// Why the store's file could not be used (a pipe or a device in its place, a
+// file too large to be settings), empty when it is used. The run then keeps
+// its settings in memory and writes none.
+std::string storeTrouble();
 // Opens the store anew inside the given folder (tests give each run its own).
 void storeUseFolder(const std::string& folder);
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Settings {
     bool playalarm = false;
@@ -22,6 +23,10 @@ constexpr int SettingTextMax = 31;  // characters kept of a skin or font name
 int readSetupValue(const std::string& name, std::string& out, std::size_t limit);
 std::uint32_t countStart();
 // Reads the settings from the store; a missing value is written back with
-// its default, a stored timer-window place off the screen reads as 0.
-void readSettingsStore(Settings& s);
-void writeSettingsStore(const Settings& s);
+// its default, a stored timer-window place off the screen reads as 0. A
+// number that is not one, or out of its range, reads as its default and is
+// left in the store as it is; notes gets a line for each.
+void readSettingsStore(Settings& s, std::vector<std::string>* notes = nullptr);
+// Writes the settings that differ from stored (what the store holds as far
+// as the program knows), or all of them when there is no such record.
+void writeSettingsStore(const Settings& s, const Settings* stored = nullptr);

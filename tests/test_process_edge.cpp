@@ -4,6 +4,7 @@
 // start, and other programs reach the running copy through its socket.
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,9 +12,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -114,10 +117,20 @@ struct RawClient {
 
 class ProcessEdgeTest : public KlemmoraTest {
 protected:
-    std::vector<Proc*> live;
+    // The children started, by process id: the Proc records live in the
+    // tests' own scopes and are gone by the time TearDown runs.
+    std::vector<pid_t> live;
 
     void TearDown() override {
-        for (Proc* p : live) killChild(*p, SIGKILL);
+        for (pid_t pid : live) {
+            // Only a child not yet reaped is still this process's to end; a
+            // reaped one's number may belong to another process by now.
+            siginfo_t info{};
+            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) continue;
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
         unsetenv("XDG_RUNTIME_DIR");
         KlemmoraTest::TearDown();
     }
@@ -139,7 +152,7 @@ protected:
     }
     Proc& start(Proc& p, const std::vector<std::string>& argv, const Site& s) {
         p = spawn(argv, s);
-        live.push_back(&p);
+        live.push_back(p.pid);
         return p;
     }
     std::string storedValue(const Site& s, const std::string& name) {
@@ -158,6 +171,22 @@ protected:
         a().monthStatsPath = monthStatsFileName(s.work, 2026, 12);
         beginMonthStatsRead(a());
         finishMonthStatsRead(a());
+    }
+    // A virtual X server of the test's own; its display name, or "" when
+    // there is no Xvfb here.
+    std::string startDisplay(Proc& x) {
+        const char* xvfb = "/usr/bin/Xvfb";
+        if (access(xvfb, X_OK) != 0) return {};
+        start(x, {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x900x24"}, Site{});
+        if (!readUntil(x, "\n")) return {};
+        return ":" + x.output.substr(0, x.output.find('\n'));
+    }
+    static ChildEnv onDisplay(ChildEnv env, const std::string& display) {
+        env.unset.push_back("QT_QPA_PLATFORM");
+        env.unset.push_back("DISPLAY");
+        env.set.push_back("QT_QPA_PLATFORM=xcb");
+        env.set.push_back("DISPLAY=" + display);
+        return env;
     }
     std::string row(int r) { return todoLine(r); }
     std::string storedMarks(int r) {
@@ -255,9 +284,17 @@ TEST_F(ProcessEdgeTest, ASocketLeftByAKilledCopyDoesNotBlockTheNextStart) {
 
     start(next, args("type", "After the kill"), s);
     ASSERT_TRUE(readUntil(next, "ready\n")) << next.output;
+    // The running copy is stopped for a moment as the third start comes: a
+    // copy that is slow to answer still gets the line and acts on it.
+    kill(next.pid, SIGSTOP);
     start(third, {KLEMMORA_PROGRAM}, s);
+    timespec pause{1, 0};
+    nanosleep(&pause, nullptr);
+    kill(next.pid, SIGCONT);
     waitEnd(third);
-    EXPECT_TRUE(exitedWith(third, 0));
+    // The third start ends with 0 only on the running copy's "ok", which it
+    // sends once it has handled the line: the evidence that it is logged.
+    EXPECT_TRUE(exitedWith(third, 0)) << "status " << third.status;
     EXPECT_TRUE(running(next));
 
     kill(next.pid, SIGTERM);
@@ -267,6 +304,47 @@ TEST_F(ProcessEdgeTest, ASocketLeftByAKilledCopyDoesNotBlockTheNextStart) {
     EXPECT_FALSE(fs::exists(socketPath));
     loadSite(s);
     EXPECT_EQ(row(0), "After the kill");
+}
+
+// Without a runtime folder the socket goes into a folder of the user's in
+// the temporary folder. Another user who made that folder first does not
+// switch the guard off: the next private place is taken, and a second
+// start still reaches the first copy.
+TEST_F(ProcessEdgeTest, AForeignFolderInTheTemporaryFolderStillGivesOneCopy) {
+    Site s = makeSite("foreign");
+    std::string tmp = root + "/tmp", cache = root + "/cache";
+    fs::create_directories(tmp);
+    chmod(tmp.c_str(), 01777);
+    std::string taken = tmp + "/klemmora-" + std::to_string(geteuid());
+    fs::create_directories(taken);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+        chmod(taken.c_str(), 0700);
+    } else {
+        chmod(taken.c_str(), 0777);  // open to all: no better for the guard
+    }
+    ChildEnv env{{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"},
+                 {"XDG_CONFIG_HOME=" + s.config, "TMPDIR=" + tmp, "XDG_CACHE_HOME=" + cache}};
+    Proc first = startChild(args("type", "Mine alone"), env);
+    live.push_back(first.pid);
+    ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
+    Proc second = startChild({KLEMMORA_PROGRAM}, env);
+    live.push_back(second.pid);
+    waitEnd(second);
+    EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
+    EXPECT_TRUE(running(first));
+    // Nothing of this user's went into the other user's folder.
+    EXPECT_TRUE(fs::is_empty(taken));
+    bool inCache = false;
+    for (const auto& e : fs::recursive_directory_iterator(cache)) inCache = inCache || e.is_socket();
+    EXPECT_TRUE(inCache);
+
+    kill(first.pid, SIGTERM);
+    waitEnd(first);
+    EXPECT_EQ(countOf(first.output, "log: Message 1025 from another program\n"), 1) << first.output;
+    EXPECT_EQ(countOf(first.output, "log: Could not check for another running copy"), 0) << first.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "Mine alone");
 }
 
 // Other programs of the user send the window's public messages as lines.
@@ -395,4 +473,474 @@ TEST_F(ProcessEdgeTest, TheSocketIsTheUsersAlone) {
     std::string fallback = plat::instanceSocketPath(s.work);
     unsetenv("TMPDIR");
     EXPECT_EQ(fallback.rfind(root + "/klemmora-" + std::to_string(geteuid()) + "/", 0), 0u) << fallback;
+}
+
+// Several termination signals at the same moment, as a logout or an
+// impatient user sends them: each of them asks for the save, none of them
+// ends the process before it has run.
+TEST_F(ProcessEdgeTest, SignalsArrivingTogetherAllSaveFirst) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        Site s = makeSite("together" + std::to_string(round));
+        Proc p;
+        start(p, args("work", "Burst " + std::to_string(round)), s);
+        ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+        kill(p.pid, SIGTERM);
+        kill(p.pid, SIGHUP);
+        kill(p.pid, SIGINT);
+        waitEnd(p);
+        EXPECT_TRUE(exitedWith(p, 0)) << "status " << p.status << "\n" << p.output;
+        EXPECT_EQ(countOf(p.output, "log: Ending without asking ("), 1) << p.output;
+        loadSite(s);
+        EXPECT_EQ(row(0), "Burst " + std::to_string(round));
+        EXPECT_EQ(storedMarks(0), "xx");
+        EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
+    }
+}
+
+// The X server goes away under a modified sheet (it died, or the session
+// ended without a session manager): Qt ends the process itself, and the
+// sheet, the inventory and the month are saved before it goes.
+TEST_F(ProcessEdgeTest, LosingTheDisplaySavesTheSheetTheInventoryAndTheMonth) {
+    // Qt warns before it ends the process; with its warnings switched off,
+    // the save runs as the process exits.
+    for (const char* rules : {"", "default.warning=false"}) {
+        SCOPED_TRACE(rules);
+        Proc x;
+        std::string display = startDisplay(x);
+        if (display.empty()) GTEST_SKIP() << "no Xvfb";
+        Site s = makeSite(std::string("display") + (*rules ? "-quiet" : ""));
+        ChildEnv env = onDisplay(environmentFor(s), display);
+        env.unset.push_back("QT_LOGGING_RULES");
+        if (*rules) env.set.push_back(std::string("QT_LOGGING_RULES=") + rules);
+        Proc p = startChild(args("work", "Typed on the display"), env);
+        live.push_back(p.pid);
+        ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+        kill(x.pid, SIGKILL);
+        waitEnd(x);
+        waitEnd(p);
+        ASSERT_TRUE(p.reaped);
+        EXPECT_FALSE(WIFSIGNALED(p.status)) << "status " << p.status;
+
+        EXPECT_TRUE(fs::exists(s.work + "/InvList.txt"));
+        loadSite(s);
+        EXPECT_EQ(row(0), "Typed on the display");
+        EXPECT_EQ(storedMarks(0), "xx");
+        ASSERT_TRUE(a().monthRead.fileFound);
+        EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
+    }
+}
+
+// A second start that finds the running copy stopped tells the user so in a
+// box on the real display, instead of ending without a window, and starts no
+// second copy; the stopped copy's work is safe once it goes on.
+TEST_F(ProcessEdgeTest, ASecondStartTellsOfAStoppedCopyInABox) {
+    Proc x;
+    std::string display = startDisplay(x);
+    if (display.empty() || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
+    Site s = makeSite("stopped");
+    ChildEnv env = onDisplay(environmentFor(s), display);
+    Proc first = startChild(args("type", "Kept while stopped"), env);
+    live.push_back(first.pid);
+    ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
+    kill(first.pid, SIGSTOP);
+    Proc second = startChild({KLEMMORA_PROGRAM}, env);
+    live.push_back(second.pid);
+
+    // The box is the one window named "Klemmora"; Return answers it.
+    ChildEnv tool{{"DISPLAY"}, {"DISPLAY=" + display}};
+    std::string window;
+    for (long long end = nowMs() + GuardMs; window.empty() && nowMs() < end && running(second);) {
+        ChildRun r = runChild({"/usr/bin/xdotool", "search", "--name", "^Klemmora$"}, tool.unset, tool.set, root);
+        window = r.out.substr(0, r.out.find('\n'));
+    }
+    ASSERT_FALSE(window.empty()) << "no box came";
+    EXPECT_TRUE(running(second));
+    runChild({"/usr/bin/xdotool", "key", "--window", window, "Return"}, tool.unset, tool.set, root);
+    waitEnd(second);
+    EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
+
+    kill(first.pid, SIGCONT);
+    kill(first.pid, SIGTERM);
+    waitEnd(first);
+    EXPECT_TRUE(exitedWith(first, 0)) << first.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "Kept while stopped");
+}
+
+namespace {
+
+// Stands in for a running copy that holds the socket but answers a line as
+// it is told: "bad" as a closing copy does, or nothing at all.
+struct FakeRunningCopy {
+    int fd = -1;
+    std::string reply;
+    std::thread worker;
+    FakeRunningCopy(const std::string& path, std::string answer) : reply(std::move(answer)) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+            close(fd);
+            fd = -1;
+            return;
+        }
+        worker = std::thread([this] {
+            int c = accept(fd, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[64];
+            if (read(c, buf, sizeof buf) > 0 && !reply.empty() && write(c, reply.data(), reply.size()) < 0) {}
+            // Held open until the client gives up, as a stopped copy would.
+            while (read(c, buf, sizeof buf) > 0) {}
+            close(c);
+        });
+    }
+    ~FakeRunningCopy() {
+        if (fd < 0) return;
+        shutdown(fd, SHUT_RDWR);
+        if (worker.joinable()) worker.join();
+        close(fd);
+    }
+};
+
+}  // namespace
+
+// What a second start tells the user when the running copy will not act on
+// its line, or does not answer, or when no private place for the guard can
+// be found at all.
+TEST_F(KlemmoraTest, ASecondStartThatCannotHandOverSaysWhy) {
+    std::string run = root + "/run";
+    fs::create_directories(run);
+    chmod(run.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    const struct {
+        const char* reply;
+        const char* text;
+        bool ends;
+    } rows[] = {{"bad\n", "it is closing", true}, {"", "it does not answer", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        boxes.clear();
+        app = std::make_unique<App>();
+        a().workDir = work;
+        std::string path = plat::instanceSocketPath(work);
+        unlink(path.c_str());
+        FakeRunningCopy fake(path, r.reply);
+        EXPECT_EQ(handOverToRunningCopy(a()), r.ends);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(r.text), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(boxes[0].caption, "Klemmora");
+        unlink(path.c_str());
+    }
+    if (geteuid() == 0) {
+        // Every private place taken by another user: the start goes on and says so.
+        std::string tmp = root + "/tmp", cache = root + "/cache";
+        for (const std::string& d : {tmp + "/klemmora-0", cache + "/klemmora-run-0"}) {
+            fs::create_directories(d);
+            ASSERT_EQ(chown(d.c_str(), 65534, 65534), 0);
+        }
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        boxes.clear();
+        app = std::make_unique<App>();
+        a().workDir = work;
+        EXPECT_FALSE(handOverToRunningCopy(a()));
+        unsetenv("TMPDIR");
+        unsetenv("XDG_CACHE_HOME");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("cannot make sure that it runs only once"), std::string::npos);
+        EXPECT_FALSE(a().log.lines.empty());
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A session bus that takes connections but never answers (its daemon is
+// stopped) does not keep the window from coming: the start asks it with a
+// time limit and goes on without it.
+TEST_F(ProcessEdgeTest, AFrozenSessionBusDoesNotKeepTheWindowAway) {
+    Proc x;
+    std::string display = startDisplay(x);
+    if (display.empty()) GTEST_SKIP() << "no Xvfb";
+    Site s = makeSite("bus");
+    // A socket's name has room for about a hundred bytes only.
+    std::string bus = "/tmp/klemmora-test-bus-" + std::to_string(getpid());
+    unlink(bus.c_str());
+    FakeRunningCopy frozen(bus, "");
+    ASSERT_GE(frozen.fd, 0);
+    ChildEnv env = onDisplay(environmentFor(s), display);
+    env.unset.push_back("DBUS_SESSION_BUS_ADDRESS");
+    env.set.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus);
+    env.set.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+    Proc p = startChild(args("type", "Despite the bus"), env);
+    live.push_back(p.pid);
+    // The window is there within a few seconds, not never.
+    EXPECT_TRUE(readUntil(p, "ready\n", 5000)) << p.output;
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    unlink(bus.c_str());
+    loadSite(s);
+    EXPECT_EQ(row(0), "Despite the bus");
+}
+
+// The settings file edited by hand while the program runs (the way to switch
+// the notifications off): the program writes back only what it changed
+// itself, so the edit is still there after it has ended.
+TEST_F(ProcessEdgeTest, AHandEditOfTheSettingsSurvivesTheExit) {
+    Site s = makeSite("handedit");
+    Proc p;
+    start(p, args("type", "Edited around"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    std::string file = s.config + "/Klemmora/klemmora.conf";
+    std::string text;
+    // The first start's defaults reach the file once the window is shown.
+    for (long long end = nowMs() + GuardMs; nowMs() < end;) {
+        text = readAll(file);
+        if (text.find("notifications=on") != std::string::npos) break;
+        timespec t{0, 10 * 1000 * 1000};
+        nanosleep(&t, nullptr);
+    }
+    ASSERT_NE(text.find("notifications=on"), std::string::npos) << text;
+    text.replace(text.find("notifications=on"), 16, "notifications=off");
+    text.replace(text.find("pomtimerminutes=25"), 18, "pomtimerminutes=30");
+    writeBytes(file + ".edit", text);
+    rename((file + ".edit").c_str(), file.c_str());
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_EQ(storedValue(s, "settings/notifications"), "off");
+    EXPECT_EQ(storedValue(s, "settings/pomtimerminutes"), "30");
+    EXPECT_EQ(storedValue(s, "sgcn"), "1");
+    loadSite(s);
+    EXPECT_EQ(row(0), "Edited around");
+}
+
+// A pipe or a huge file in the settings file's place: the start neither
+// waits for a writer nor reads it whole. The run goes on with settings in
+// memory (the working folder the set-up gives a first start), says why in
+// the event log, saves the typed work and leaves the file as it was.
+TEST_F(ProcessEdgeTest, APipeOrAHugeFileAsTheSettingsFileNeitherHangsNorLosesWork) {
+    for (const char* kind : {"pipe", "huge"}) {
+        SCOPED_TRACE(kind);
+        Site s = makeSite(std::string("conf-") + kind);
+        std::string file = s.config + "/Klemmora/klemmora.conf", data = root + "/data-" + kind;
+        fs::create_directories(s.config + "/Klemmora");
+        fs::remove(file);
+        if (std::string(kind) == "pipe") ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else writeBytes(file, "[General]\nwkdir=" + s.work + "\n" + std::string(2 * 1024 * 1024, '#'));
+        ChildEnv env = environmentFor(s);
+        env.unset.push_back("XDG_DATA_HOME");
+        env.set.push_back("XDG_DATA_HOME=" + data);
+        Proc p = startChild(args("type", "Typed anyway"), env);
+        live.push_back(p.pid);
+        ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+        kill(p.pid, SIGTERM);
+        waitEnd(p);
+        EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+        EXPECT_NE(p.output.find("log: Settings file not read: " + file), std::string::npos) << p.output;
+        struct stat st {};
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_EQ(std::string(kind) == "pipe", S_ISFIFO(st.st_mode));
+        if (!S_ISFIFO(st.st_mode)) {
+            EXPECT_GT(st.st_size, 2 * 1024 * 1024);
+        }
+        Site inData{data + "/Klemmora", s.config, s.run};
+        loadSite(inData);
+        EXPECT_EQ(row(0), "Typed anyway");
+    }
+}
+
+// A pipe in a sound's place: the Pomodoro starts without its ticking, the
+// log says why, and the end saves as always.
+TEST_F(ProcessEdgeTest, APipeAsASoundNeitherHangsNorLosesWork) {
+    Site s = makeSite("sound");
+    fs::create_directories(s.work + "/sound");
+    ASSERT_EQ(mkfifo((s.work + "/sound/ding.wav").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((s.work + "/sound/ringin.wav").c_str(), 0600), 0);
+    plat::storeUseFolder(s.config);
+    plat::storeWriteString("settings/playticking", "on");
+    plat::storeWriteString("settings/playalarm", "on");
+    plat::storeSync();
+    plat::storeUseFolder(config);
+    Proc p;
+    start(p, args("work", "With a pipe for a sound"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_NE(p.output.find("log: Sound not played: " + s.work + "/sound/ding.wav: a pipe (FIFO), not a file"),
+              std::string::npos)
+        << p.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "With a pipe for a sound");
+    EXPECT_EQ(storedMarks(0), "xx");
+}
+
+namespace {
+
+long long cpuTicks(pid_t pid) {
+    std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    // After the name: state, then fields 4..; utime and stime are 14 and 15.
+    std::vector<std::string> f;
+    std::size_t at = close + 2;
+    while (at < stat.size() && f.size() < 14) {
+        std::size_t end = stat.find(' ', at);
+        f.push_back(stat.substr(at, end - at));
+        at = end == std::string::npos ? stat.size() : end + 1;
+    }
+    return f.size() < 14 ? -1 : std::stoll(f[11]) + std::stoll(f[12]);
+}
+
+int openDescriptors(pid_t pid) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) ++n;
+    return n;
+}
+
+}  // namespace
+
+// Thousands of idle connections to the running copy's socket, from a
+// program of the user's that opens them and never writes: the copy keeps a
+// few, closes the rest, uses no CPU to speak of meanwhile, and its saves
+// still have the descriptors they need.
+TEST_F(ProcessEdgeTest, ThousandsOfIdleSocketClientsLeaveSavesWorkingAndTheCpuIdle) {
+    Site s = makeSite("flood");
+    Proc p;
+    start(p, args("type", "Under a flood"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    // The copy runs with the usual limit; only this test needs more.
+    rlimit lim{};
+    getrlimit(RLIMIT_NOFILE, &lim);
+    rlimit raised = lim;
+    raised.rlim_cur = std::min<rlim_t>(lim.rlim_max, 8192);
+    setrlimit(RLIMIT_NOFILE, &raised);
+    std::string path = plat::instanceSocketPath(s.work);
+    std::vector<int> clients;
+    for (int i = 0; i < 2000; ++i) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) break;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+        // A full queue makes connect wait until the copy takes one off.
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            continue;
+        }
+        clients.push_back(fd);
+    }
+    EXPECT_GE(clients.size(), 1500u);
+    long long before = cpuTicks(p.pid);
+    long long start = nowMs();
+    timespec wait{2, 0};
+    nanosleep(&wait, nullptr);
+    long long used = cpuTicks(p.pid) - before;
+    long long elapsedTicks = (nowMs() - start) * sysconf(_SC_CLK_TCK) / 1000;
+    // Idle: well under half a processor (a busy loop takes all of one).
+    EXPECT_LT(used * 2, elapsedTicks) << used << " of " << elapsedTicks << " ticks";
+    EXPECT_LT(openDescriptors(p.pid), 200);
+
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    for (int fd : clients) close(fd);
+    setrlimit(RLIMIT_NOFILE, &lim);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_EQ(p.output.find("Too many open files"), std::string::npos) << p.output;
+    loadSite(s);
+    EXPECT_EQ(row(0), "Under a flood");
+}
+
+// The event log keeps its newest lines under a flood; the first line says
+// how many of the oldest went.
+TEST(EventLogBound, TheOldestLinesGoWithALineSayingSo) {
+    EventLog log;
+    for (std::size_t i = 0; i < MaxEventLogLines; ++i) appendLine(log, "line " + std::to_string(i));
+    EXPECT_EQ(log.lines.size(), MaxEventLogLines);
+    EXPECT_EQ(log.lines.front(), "line 0");
+    appendLine(log, "one more");
+    EXPECT_EQ(log.lines.front(), "Event log full: the 2000 oldest lines were dropped");
+    EXPECT_EQ(log.lines[1], "line 2000");
+    EXPECT_EQ(log.lines.back(), "one more");
+    for (int i = 0; i < 100000; ++i) appendLine(log, "flood");
+    EXPECT_LE(log.lines.size(), MaxEventLogLines);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), log.lines.front()), 1);
+    EXPECT_EQ(log.lines.front().rfind("Event log full: the ", 0), 0u) << log.lines.front();
+    EXPECT_EQ(log.lines.back(), "flood");
+}
+
+// A client that connects and says nothing is closed after a few seconds of
+// silence, and a client that speaks after that still gets its answer.
+TEST_F(ProcessEdgeTest, AnIdleSocketClientIsClosed) {
+    Site s = makeSite("idleclient");
+    Proc p;
+    start(p, args("idle"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    std::string path = plat::instanceSocketPath(s.work);
+    RawClient idle(path);
+    ASSERT_GE(idle.fd, 0);
+    long long began = nowMs();
+    EXPECT_EQ(idle.answers(1), "");  // the copy closed it
+    EXPECT_LT(nowMs() - began, GuardMs);
+    RawClient later(path);
+    ASSERT_TRUE(later.send("1026 0\n"));
+    EXPECT_EQ(later.answers(1), "ok\n");
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0));
+}
+
+// A working folder whose name has a byte that is not UTF-8 (made under
+// another encoding), written into the settings file by hand: that very
+// folder is opened, the day's file goes into it, and the settings file
+// still names it after the program has written its own values.
+TEST_F(ProcessEdgeTest, AWorkingFolderNameThatIsNotUtf8IsKeptAsItsBytes) {
+    Site s = makeSite("bytes");
+    std::string odd = root + "/caf\xe9-work";
+    fs::create_directories(odd + "/dailytask");
+    fs::create_directories(odd + "/stats");
+    writeBytes(s.config + "/Klemmora/klemmora.conf", "[General]\nwkdir=" + odd + "\n");
+    Proc p;
+    start(p, args("type", "In the odd folder"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    kill(p.pid, SIGTERM);
+    waitEnd(p);
+    EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_TRUE(fs::exists(odd + "/dailytask/2026/12/DailyTask_2026-12-13.pm2"));
+    EXPECT_EQ(storedValue(s, "wkdir"), odd);
+    EXPECT_EQ(storedValue(s, "last2dofilename"), odd + "/dailytask/2026/12/DailyTask_2026-12-13.pm2");
+    Site inOdd{odd, s.config, s.run};
+    loadSite(inOdd);
+    EXPECT_EQ(row(0), "In the odd folder");
+}
+
+// A UI thread that never gets round to the signals (stuck in a save, say):
+// the signals wait for it a few seconds, then one more ends the process the
+// ordinary way, as a user who keeps pressing Ctrl+C wants.
+TEST_F(ProcessEdgeTest, SignalsEndAStuckProcessOnlyAfterTheirGraceTime) {
+    Site s = makeSite("stuck");
+    Proc p;
+    start(p, args("stuck", "Never saved"), s);
+    ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
+    long long first = nowMs();
+    kill(p.pid, SIGTERM);
+    kill(p.pid, SIGINT);
+    long long end = first + GuardMs;
+    // Whether it still runs, leaving its end to be reaped below.
+    auto alive = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(p.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    while (alive() && nowMs() < end) {
+        timespec t{0, 200 * 1000 * 1000};
+        nanosleep(&t, nullptr);
+        kill(p.pid, SIGTERM);
+    }
+    long long took = nowMs() - first;
+    waitEnd(p);
+    EXPECT_TRUE(WIFSIGNALED(p.status) && WTERMSIG(p.status) == SIGTERM) << "status " << p.status;
+    EXPECT_GE(took, 4900) << "a signal within the grace time ended it";
 }

@@ -64,12 +64,57 @@ TEST_F(SettingsTest, OddStoredValuesAreSurvived) {
     plat::storeWriteString("settings/skin", std::string(200, 's'));
     plat::storeWriteString("settings/font", "");
     startProgram();
-    EXPECT_EQ(a().settings.pomtimerminutes, 25u) << "a value that is no number reads as missing";
-    EXPECT_EQ(stored("settings/pomtimerminutes"), "25");
+    EXPECT_EQ(a().settings.pomtimerminutes, 25u) << "a value that is no number reads as its default";
+    EXPECT_EQ(stored("settings/pomtimerminutes"), "twenty") << "and stays in the store for the user to put right";
     EXPECT_EQ(a().settings.tmrwndx, 0u) << "a negative position is beyond the screen";
     EXPECT_EQ(a().settings.tmrwndy, 0u);
     EXPECT_EQ(a().settings.skin, std::string(31, 's'));
     EXPECT_EQ(a().settings.font, "");
+}
+
+// Numbers edited by hand read as plain decimal; one that is not a number or
+// out of its range reads as its default, with a line
+// in the event log, and stays in the store as the user wrote it, also after
+// the program has ended. The range is what the countdown can run and show.
+TEST_F(SettingsTest, HandWrittenNumbersAreDecimalAndBadOnesAreLeftAlone) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::uint32_t read;
+        const char* note;  // what the log says, nullptr when it says nothing
+    } rows[] = {
+        {"pomtimerminutes", "030", 30, nullptr},
+        {"pomtimerminutes", " 45 ", 45, nullptr},
+        {"pomtimerminutes", "0x10", 25, "Setting pomtimerminutes is not a number, 25 used"},
+        {"pomtimerminutes", "-3", 25, "Setting pomtimerminutes is out of range, 25 used"},
+        {"pomtimerminutes", "19", 19, nullptr},
+        {"pomtimerminutes", "0", 25, "Setting pomtimerminutes is out of range, 25 used"},
+        {"pomtimerminutes", "100", 25, "Setting pomtimerminutes is out of range, 25 used"},
+        {"pomtimerminutes", "", 25, "Setting pomtimerminutes is not a number, 25 used"},
+        {"breaktimerminutes", "019", 19, nullptr},
+        {"breaktimerminutes", "99", 99, nullptr},
+        {"breaktimerminutes", "100", 0, "Setting breaktimerminutes is out of range, 0 used"},
+        {"breaktimerminutes", "5 min", 0, "Setting breaktimerminutes is not a number, 0 used"},
+        {"tmrwndx", "010", 10, nullptr},
+        {"tmrwndx", "1e3", 0, "Setting tmrwndx is not a number, 0 used"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.name) + "=" + r.text);
+        plat::storeWriteString(std::string("settings/") + r.name, r.text);
+        plat::storeSync();
+        app = std::make_unique<App>();
+        startProgram();
+        std::uint32_t read = std::string(r.name) == "pomtimerminutes"     ? a().settings.pomtimerminutes
+                             : std::string(r.name) == "breaktimerminutes" ? a().settings.breaktimerminutes
+                                                                           : a().settings.tmrwndx;
+        EXPECT_EQ(read, r.read);
+        bool noted = false;
+        for (const auto& line : a().log.lines) noted = noted || (r.note && line == r.note);
+        EXPECT_EQ(noted, r.note != nullptr);
+        command(CmdExit);
+        EXPECT_EQ(stored((std::string("settings/") + r.name).c_str()), r.text);
+        plat::storeWriteNumber(std::string("settings/") + r.name, r.name[0] == 'p' ? 25 : 0);
+    }
 }
 
 TEST_F(SettingsTest, StartCounterCountsAndArmsTheChecks) {

@@ -1,7 +1,9 @@
 // The Pomodoro countdown driven tick by tick through the dispatcher, its
 // breaks, its question, and the floating timer window.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -526,6 +528,29 @@ TEST_F(TimerTest, SoundsFollowTheSwitchesAndAMissingFileIsSilent) {
     answers.push_back(plat::IdCancel);
     runOut();
     EXPECT_EQ(plat::soundPlaying(), "");
+}
+
+// A pipe, a folder or a file far larger than any sound in a sound's place is
+// not played, and the log says why; the end of the Pomodoro asks as always.
+TEST_F(TimerTest, ASoundThatIsNoPlainFileOrTooLargeIsNotPlayed) {
+    namespace fs = std::filesystem;
+    startWith("Write report");
+    a().settings.playticking = true;
+    a().settings.playalarm = true;
+    fs::create_directories(path("sound/ding.wav"));
+    writeBytes(path("sound/ringin.wav"), "");
+    fs::resize_file(path("sound/ringin.wav"), 9 * 1024 * 1024);
+    key(plat::VkF5);
+    EXPECT_EQ(plat::soundPlaying(), "");
+    answers.push_back(plat::IdCancel);
+    runOut();
+    EXPECT_EQ(plat::soundPlaying(), "");
+    EXPECT_EQ(boxes.size(), 1u);
+    auto logged = [&](const std::string& text) {
+        return std::count(a().log.lines.begin(), a().log.lines.end(), text) == 1;
+    };
+    EXPECT_TRUE(logged("Sound not played: " + path("sound/ringin.wav") + ": larger than 8 MB"));
+    EXPECT_TRUE(logged("Sound not played: " + path("sound/ding.wav") + ": Is a directory")) << a().log.lines.back();
 }
 
 TEST_F(TimerTest, AStopHandsOverToTheDueUpdateCheck) {

@@ -65,6 +65,7 @@ bool initBackend(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 * 1024);
     mallopt(M_ARENA_MAX, 1);
     qt::preferXWayland();
+    qt::avoidFrozenSessionBus();
     // Qt puts pictures on an X11 screen through shared memory and then waits
     // for the server before it may draw into that memory again: a round trip
     // for each blink of the countdown's marker. The program repaints small

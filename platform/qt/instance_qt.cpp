@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QLockFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/instance.h"
 #include "platform/qt/qt_state.h"
@@ -30,8 +32,15 @@
 namespace {
 
 constexpr int MaxLinesPerConnection = 16;
+// Other programs get a few connections at a time, each for a few seconds of
+// silence at most: idle ones left open by the thousand would take the
+// descriptors the saves need.
+constexpr std::size_t MaxConnections = 8;
+constexpr qint64 IdleMs = 5000;
+constexpr int SweepMs = 1000;
+constexpr int AcceptPauseMs = 500;
 constexpr int ConnectMs = 1000;
-constexpr int AnswerMs = 2000;
+constexpr int AnswerMs = 3000;
 constexpr int ClaimMs = 5000;
 
 // A folder only this user can enter, so nobody else can reach or replace
@@ -42,13 +51,47 @@ bool privateFolder(const QByteArray& path) {
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-QString runtimeFolder() {
-    QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
-    if (xdg.startsWith('/') && privateFolder(xdg)) return QString::fromLocal8Bit(xdg);
-    QByteArray own = QFile::encodeName(QDir::tempPath() + "/klemmora-" + QString::number(::geteuid()));
-    ::mkdir(own.constData(), 0700);
-    return privateFolder(own) ? QFile::decodeName(own) : QString();
+// A folder the user's own and closed to others can hold the socket only
+// while nobody else may rename it away: its parent must not be writable by
+// others, unless it is sticky (the temporary folder).
+bool trustedParent(const QByteArray& path) {
+    QByteArray parent = path.left(path.lastIndexOf('/'));
+    struct stat st {};
+    if (parent.isEmpty()) parent = "/";
+    if (::stat(parent.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    bool ownerOk = st.st_uid == ::geteuid() || st.st_uid == 0;
+    return ownerOk && ((st.st_mode & 022) == 0 || (st.st_mode & S_ISVTX));
 }
+
+QByteArray privateSubfolder(const QByteArray& parent, const QByteArray& name) {
+    if (!parent.startsWith('/')) return {};
+    QByteArray own = parent + "/" + name;
+    ::mkdir(own.constData(), 0700);
+    return privateFolder(own) && trustedParent(own) ? own : QByteArray();
+}
+
+// The places the socket may live, best first: the user's runtime folder,
+// a folder of the user's in the temporary folder and one in the user's cache
+// folder. Another user may have taken the temporary folder's name first, so
+// each place is checked, and made only when the ones before it would not do.
+QByteArray runtimeFolder(int choice) {
+    QByteArray uid = QByteArray::number(::geteuid());
+    switch (choice) {
+        case 0: {
+            QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+            return xdg.startsWith('/') && privateFolder(xdg) ? xdg : QByteArray();
+        }
+        case 1: return privateSubfolder(QFile::encodeName(QDir::tempPath()), "klemmora-" + uid);
+        case 2: {
+            QByteArray cache = qgetenv("XDG_CACHE_HOME");
+            if (!cache.startsWith('/') && qgetenv("HOME").startsWith('/')) cache = qgetenv("HOME") + "/.cache";
+            if (cache.startsWith('/')) ::mkdir(cache.constData(), 0700);
+            return privateSubfolder(cache, "klemmora-run-" + uid);
+        }
+        default: return {};
+    }
+}
+constexpr int RuntimeFolderChoices = 3;
 
 std::string canonical(const std::string& dir) {
     char* real = ::realpath(dir.c_str(), nullptr);
@@ -75,6 +118,7 @@ struct Connection {
     Notifier readable;
     std::string pending;
     int lines = 0;
+    QDeadlineTimer idleEnd{IdleMs};  // put off by every read
     ~Connection() {
         readable.reset();
         if (fd >= 0) ::close(fd);
@@ -90,7 +134,9 @@ struct InstanceServer {
     std::string path;
     Notifier acceptable;
     std::map<int, std::unique_ptr<Connection>> connections;  // by descriptor
+    std::unique_ptr<QTimer> sweep;  // ends idle connections; runs while there are any
     ~InstanceServer() {
+        sweep.reset();
         connections.clear();
         acceptable.reset();
         if (fd >= 0) ::close(fd);
@@ -125,7 +171,19 @@ void sendAll(int fd, const char* bytes) {
 }
 
 void dropConnection(int fd) {
-    if (InstanceServer* s = server()) s->connections.erase(fd);
+    InstanceServer* s = server();
+    if (!s) return;
+    s->connections.erase(fd);
+    if (s->connections.empty() && s->sweep) s->sweep->stop();
+}
+
+void dropIdleConnections() {
+    InstanceServer* s = server();
+    if (!s) return;
+    std::vector<int> idle;
+    for (const auto& [fd, c] : s->connections)
+        if (c->idleEnd.hasExpired()) idle.push_back(fd);
+    for (int fd : idle) dropConnection(fd);
 }
 
 // Hands every complete line to the handler, answering each. A line without
@@ -148,6 +206,7 @@ void readLines(int fd) {
                 return;
             }
             c.pending.append(buf, std::size_t(n));
+            c.idleEnd.setRemainingTime(IdleMs);
             continue;
         }
         bool tooLong = end == std::string::npos || end > std::size_t(plat::MaxInstanceLine);
@@ -168,16 +227,25 @@ void readLines(int fd) {
     }
 }
 
+// Accepts what waits, beyond the allowed number only to close it again. When
+// no descriptor is left to accept with, the listening socket stays readable:
+// it is left unwatched for a moment instead of being asked again at once.
 void acceptAll() {
     InstanceServer* s = server();
     if (!s) return;
     for (;;) {
         int fd = ::accept4(s->fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                s->acceptable->setEnabled(false);
+                QTimer::singleShot(AcceptPauseMs, s->acceptable.get(), [] {
+                    if (InstanceServer* again = server()) again->acceptable->setEnabled(true);
+                });
+            }
             return;
         }
-        if (!samePeerUser(fd)) {
+        if (!samePeerUser(fd) || s->connections.size() >= MaxConnections) {
             ::close(fd);
             continue;
         }
@@ -186,7 +254,15 @@ void acceptAll() {
         c->readable.reset(new QSocketNotifier(fd, QSocketNotifier::Read));
         QObject::connect(c->readable.get(), &QSocketNotifier::activated, c->readable.get(), [fd] { readLines(fd); });
         s->connections[fd] = std::move(c);
+        if (!s->sweep) {
+            s->sweep = std::make_unique<QTimer>();
+            s->sweep->setInterval(SweepMs);
+            QObject::connect(s->sweep.get(), &QTimer::timeout, s->sweep.get(), [] { dropIdleConnections(); });
+        }
+        if (!s->sweep->isActive()) s->sweep->start();
         readLines(fd);
+        s = server();
+        if (!s) return;
     }
 }
 
@@ -232,8 +308,8 @@ bool deliver(const std::string& path, const std::string& line, std::string* repl
         else if (n < 0 && errno == EAGAIN && waitFor(fd, POLLOUT, connectDeadline)) continue;
         else break;
     }
-    // The answer says the running copy has acted; a copy that is stuck
-    // still got the line, so this start ends either way.
+    // The answer says whether the running copy has acted; a copy that is
+    // stopped or stuck still holds the folder, and says nothing.
     std::string got;
     QDeadlineTimer deadline(AnswerMs);
     while (got.find('\n') == std::string::npos && waitFor(fd, POLLIN, deadline)) {
@@ -270,12 +346,25 @@ bool listenAt(const std::string& path) {
 namespace plat {
 
 std::string instanceSocketPath(const std::string& workDir) {
-    QString folder = runtimeFolder();
-    if (folder.isEmpty()) return {};
     QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(canonical(workDir)),
                                                QCryptographicHash::Sha256).toHex().left(16);
-    return (folder + "/klemmora-" + QString::fromLatin1(hash) + ".sock").toStdString();
+    sockaddr_un addr;
+    for (int choice = 0; choice < RuntimeFolderChoices; ++choice) {
+        QByteArray folder = runtimeFolder(choice);
+        if (folder.isEmpty()) continue;
+        std::string path = (folder + "/klemmora-" + hash + ".sock").toStdString();
+        if (socketAddress(path, addr)) return path;
+    }
+    return {};
 }
+
+namespace {
+// What the running copy's answer to the handed-over line says.
+InstanceClaim handedOver(const std::string& reply) {
+    if (reply == "ok") return InstanceClaim::HandedOver;
+    return reply.empty() ? InstanceClaim::NoAnswer : InstanceClaim::Refused;
+}
+}  // namespace
 
 InstanceClaim claimInstance(const std::string& workDir, const std::string& handOverLine) {
     if (qt::backend().instanceServer) return InstanceClaim::Owner;
@@ -283,14 +372,17 @@ InstanceClaim claimInstance(const std::string& workDir, const std::string& handO
     if (path.empty()) return InstanceClaim::Unavailable;
     QLockFile lock(QString::fromStdString(path + ".lock"));
     QDeadlineTimer deadline(ClaimMs);
+    std::string reply;
     for (;;) {
-        if (deliver(path, handOverLine, nullptr)) return InstanceClaim::HandedOver;
+        if (deliver(path, handOverLine, &reply)) return handedOver(reply);
         if (lock.tryLock(100)) break;
-        if (deadline.hasExpired()) return InstanceClaim::Unavailable;
+        // Another start holds the lock and never lets go: it is stuck
+        // between finding no copy and becoming one.
+        if (deadline.hasExpired()) return InstanceClaim::NoAnswer;
     }
     // Another start may have become the running copy between the first
     // attempt and the lock.
-    if (deliver(path, handOverLine, nullptr)) return InstanceClaim::HandedOver;
+    if (deliver(path, handOverLine, &reply)) return handedOver(reply);
     // Nobody answers, so a socket there was left by a copy that was killed.
     ::unlink(path.c_str());
     return listenAt(path) ? InstanceClaim::Owner : InstanceClaim::Unavailable;

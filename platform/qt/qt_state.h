@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QImage>
+#include <QtGlobal>
 #include <QPointer>
 #include <QRegion>
 #include <QString>
@@ -125,17 +126,28 @@ struct BackendState {
     InstanceServer* instanceServer = nullptr;  // instance_qt.cpp
     std::function<bool(const std::string&)> instanceHandler;
 
-    // The signal handler touches only the pipe's write end and the counter,
-    // both set before the handler is installed.
+    // The signal handler touches only the pipe's write end, the counter and
+    // the time of the oldest unread signal, all set before it is installed.
     int signalPipe[2] = {-1, -1};  // [0] written by the handler, [1] read by the event loop
     std::atomic<int> unreadSignals{0};  // written by the handler, read back by the UI thread
+    std::atomic<long long> firstUnreadSignalMs{0};  // when the oldest unread one came (monotonic)
     std::function<void(const std::string&)> sessionHandler;
+    std::thread::id signalThread;  // the UI thread, which installed the handlers
+    QtMessageHandler previousMessageHandler = nullptr;
+    bool displayLostHandled = false;  // the save after a lost display has run
 };
+
+// How long signals may wait unread for the UI thread (a save under way)
+// before one more ends the process.
+constexpr long long SignalGraceMs = 5000;
 
 BackendState& backend();
 // Chooses X11 (XWayland) on a Wayland session unless the user named a
 // platform; called before the application object is made.
 void preferXWayland();
+// Makes Qt go without the session bus when it takes connections but does not
+// answer; called before the application object is made.
+void avoidFrozenSessionBus();
 // Sets a created window's title on X11 in one quiet request batch; false
 // where there is no X11 connection, and Qt is to set it.
 bool setX11Title(QWidget* w, const std::string& title);

@@ -74,10 +74,14 @@ bool clipboardText(QString& t) {
     return !t.isNull();
 }
 
+constexpr qint64 MaxSoundFileBytes = 8 * 1024 * 1024;
+
 void play(const std::string& path, bool loop) {
     stopSound();
     QString file = QString::fromStdString(path);
-    if (!QFile::exists(file) || !QCoreApplication::instance()) return;
+    // Only a plain file of sound's size: the player would wait on a pipe.
+    QFileInfo info(file);
+    if (!info.isFile() || info.size() > MaxSoundFileBytes || !QCoreApplication::instance()) return;
     const qt::SoundModule* sound = qt::soundModule();
     if (!sound) return;
     auto& b = qt::backend();

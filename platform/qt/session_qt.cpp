@@ -4,18 +4,22 @@
 // the other end and runs the program's handler in its own good time.
 #include <errno.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/modal.h"
 #include "platform/qt/qt_state.h"
@@ -29,12 +33,23 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a
 // finds it in place.
 plat::qt::BackendState& state() { return plat::qt::backend(); }
 
+long long monotonicMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
 void onSignal(int sig) {
     int saved = errno;
-    // Two signals the UI thread never read: it is stuck, and the user who
-    // keeps pressing Ctrl+C wants the process gone.
+    // Signals often come in bursts (a logout sends TERM and HUP at once), and
+    // each of them is to save first. Only a signal that finds one still
+    // unread after the grace time ends the process: the UI thread is stuck
+    // then, and the user who keeps pressing Ctrl+C wants the process gone.
     auto& st = state();
-    if (st.unreadSignals.fetch_add(1) >= 2) {
+    long long now = monotonicMs();
+    if (st.unreadSignals.fetch_add(1) == 0) {
+        st.firstUnreadSignalMs.store(now);
+    } else if (now - st.firstUnreadSignalMs.load() >= plat::qt::SignalGraceMs) {
         ::signal(sig, SIG_DFL);
         ::raise(sig);
     }
@@ -68,19 +83,59 @@ void readSignals() {
     }
 }
 
+void installHandler();
+
+// Qt ends the process with exit() when it loses its display connection (the
+// X server died, the window was killed with xkill, the session ended without
+// a session manager), right after its warning about it. Nothing has been
+// saved then. The warning is the last moment Qt is still whole, on the UI
+// thread, so the save runs there.
+void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    auto& st = state();
+    if (st.previousMessageHandler) st.previousMessageHandler(type, context, text);
+    if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
+    if (!st.sessionHandler || std::this_thread::get_id() != st.signalThread) return;
+    std::fprintf(stderr, "klemmora: the display went away; saving what is open\n");
+    st.displayLostHandled = true;
+    runHandler("the display went away");
+}
+
+// Should exit() come some other way with the program's work still open (the
+// warning switched off, say), the save runs as the process goes. exit()
+// unwinds nothing, so the program's state is whole.
+void onProcessExit() {
+    auto& st = state();
+    if (!st.sessionHandler || st.displayLostHandled || std::this_thread::get_id() != st.signalThread) return;
+    std::fprintf(stderr, "klemmora: ended from outside; saving what is open\n");
+    runHandler("ended from outside");
+}
+
 bool installSignals() {
+    state().signalThread = std::this_thread::get_id();
+    state().previousMessageHandler = qInstallMessageHandler(onQtMessage);
+    // Handlers registered with atexit run in the reverse order, Qt's own
+    // static objects among them: registered once the event loop runs, when
+    // the window and its fonts exist, this one runs before those go.
+    QTimer::singleShot(0, [] { std::atexit(onProcessExit); });
     int* pipe = state().signalPipe;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pipe) != 0) return false;
     auto* notifier = new QSocketNotifier(pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { readSignals(); });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
+    installHandler();
     // A client that goes away before our answer must not end this process.
     ::signal(SIGPIPE, SIG_IGN);
     return true;
+}
+
+void installHandler() {
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    // One handler at a time on a thread, so the first signal's time is
+    // stored before a second one reads it.
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&sa.sa_mask, sig);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &sa, nullptr);
 }
 
 void watchLogout() {
@@ -109,7 +164,7 @@ void watchSessionEnd(std::function<void(const std::string&)> handler) {
         return;
     }
     if (st.signalPipe[0] >= 0) {
-        for (int sig : {SIGTERM, SIGHUP, SIGINT}) ::signal(sig, onSignal);
+        installHandler();
         return;
     }
     if (!QCoreApplication::instance()) return;

@@ -1,7 +1,11 @@
 // The settings store on QSettings (an INI file in the user's configuration
 // folder on this platform). Values of the main key are top-level keys, those
 // of the "settings" subkey live in the [settings] group.
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QEvent>
 #include <QSettings>
 #include <cstdio>
@@ -49,16 +53,88 @@ SyncHold& syncHold() {
     return h;
 }
 
+// Why the settings file is not used, empty when it is.
+std::string& trouble() {
+    static std::string why;
+    return why;
+}
+
+// The folder storeUseFolder named, empty for the user's usual one.
+QString& chosenFolder() {
+    static QString folder;
+    return folder;
+}
+
+constexpr qint64 MaxSettingsBytes = 1024 * 1024;
+
+// The settings file is opened like the data files: QSettings would wait for
+// a writer on a pipe put in its place, and read a huge file whole. Such a
+// file is left alone; the run keeps its settings in memory.
+std::string troubleWith(const QString& file) {
+    struct stat st {};
+    QByteArray name = QFile::encodeName(file);
+    if (::stat(name.constData(), &st) != 0) return {};
+    std::string shown = file.toStdString();
+    if (S_ISFIFO(st.st_mode)) return "Settings file not read: " + shown + " is a pipe (FIFO), not a file";
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return "Settings file not read: " + shown + " is a device or socket, not a file";
+    if (S_ISREG(st.st_mode) && st.st_size > MaxSettingsBytes)
+        return "Settings file not read: " + shown + " is larger than 1 MB";
+    return {};
+}
+
+QString settingsFile() {
+    QString folder = chosenFolder();
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return folder + "/Klemmora/klemmora.conf";
+}
+
+bool validUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
+
+// Names in the file are the bytes the file system gave (a working folder
+// named in another encoding, say), while QSettings reads its file as UTF-8
+// and would put a replacement character for a byte that is not, and write
+// the file back so. Such values are taken as bytes, which QSettings keeps
+// exactly when it writes the file again.
+void keepRawBytes(QSettings& s, const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QByteArray group;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        QByteArray line = raw.trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            group = line.mid(1, line.size() - 2);
+            continue;
+        }
+        qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        QByteArray value = line.mid(eq + 1).trimmed();
+        if (validUtf8(value)) continue;
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+        QByteArray key = line.left(eq).trimmed();
+        if (!group.isEmpty() && group != "General") key = group + "/" + key;
+        s.setValue(QString::fromLatin1(key), value);
+    }
+}
+
 QSettings& settings() {
     auto& s = holder();
     if (!s) {
-        s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
+        trouble() = troubleWith(settingsFile());
+        if (!trouble().empty()) {
+            std::fprintf(stderr, "klemmora: %s\n", trouble().c_str());
+            s = std::make_unique<QSettings>(QString(), QSettings::IniFormat);  // in memory only
+        } else {
+            s = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Klemmora", "klemmora");
+            keepRawBytes(*s, s->fileName());
+        }
         s->installEventFilter(&syncHold());
     }
     return *s;
 }
 
-bool usable(QSettings& s) { return s.status() != QSettings::AccessError; }
+// Settings in memory are there whatever their failed writes say.
+bool usable(QSettings& s) { return !trouble().empty() || s.status() != QSettings::AccessError; }
 
 }  // namespace
 
@@ -83,7 +159,7 @@ StoreStatus storeReadString(const std::string& name, std::string& out) {
     QVariant v = s.value(QString::fromStdString(name));
     if (!v.isValid()) return StoreStatus::ValueMissing;
     if (v.typeId() == QMetaType::QStringList) return StoreStatus::Unreadable;
-    out = v.toString().toStdString();
+    out = v.typeId() == QMetaType::QByteArray ? v.toByteArray().toStdString() : v.toString().toStdString();
     return StoreStatus::Ok;
 }
 
@@ -94,7 +170,7 @@ StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out) {
     if (!v.isValid()) return StoreStatus::ValueMissing;
     QString text = v.toString().trimmed();
     bool ok = false;
-    qlonglong n = text.toLongLong(&ok, 0);
+    qlonglong n = text.toLongLong(&ok, 10);  // plain decimal, as people write it: "030" is 30
     if (!ok || n < INT32_MIN || n > UINT32_MAX) return StoreStatus::Unreadable;
     out = static_cast<std::uint32_t>(n);
     return StoreStatus::Ok;
@@ -103,7 +179,10 @@ StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out) {
 bool storeWriteString(const std::string& name, const std::string& value) {
     QSettings& s = settings();
     if (!writable(s)) return false;
-    s.setValue(QString::fromStdString(name), QString::fromStdString(value));
+    QByteArray bytes = QByteArray::fromStdString(value);
+    // A path in another encoding than UTF-8 is kept as its bytes.
+    if (validUtf8(bytes)) s.setValue(QString::fromStdString(name), QString::fromUtf8(bytes));
+    else s.setValue(QString::fromStdString(name), bytes);
     return true;
 }
 
@@ -119,7 +198,8 @@ void storeSync() {
         h.pending = true;
         return;
     }
-    settings().sync();
+    // Settings kept in memory have nowhere to go.
+    if (QSettings& s = settings(); trouble().empty()) s.sync();
     writableAnswer() = -1;
 }
 
@@ -135,6 +215,13 @@ void storeUseFolder(const std::string& folder) {
     syncHold().held = syncHold().pending = false;
     writableAnswer() = -1;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder));
+    chosenFolder() = QString::fromStdString(folder);
+    trouble().clear();
+}
+
+std::string storeTrouble() {
+    settings();
+    return trouble();
 }
 
 bool prepareFirstStart() {

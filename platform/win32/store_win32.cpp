@@ -154,7 +154,7 @@ StoreStatus storeReadNumber(const std::string& name, std::uint32_t& out) {
     std::string text = trimmed(std::string(data.c_str()));
     if (text.empty()) return StoreStatus::Unreadable;
     char* end = nullptr;
-    long long n = std::strtoll(text.c_str(), &end, 0);
+    long long n = std::strtoll(text.c_str(), &end, 10);  // plain decimal: "030" is 30
     if (*end != '\0' || n < INT32_MIN || n > static_cast<long long>(UINT32_MAX)) return StoreStatus::Unreadable;
     out = static_cast<std::uint32_t>(n);
     return StoreStatus::Ok;
@@ -185,5 +185,8 @@ void storeUseFolder(const std::string& folder) {
         if (c == '\\') c = '/';
     rootKey() = MainKey + "-stores\\" + name;
 }
+
+// The registry has no file of its own that could be replaced.
+std::string storeTrouble() { return {}; }
 
 }  // namespace plat

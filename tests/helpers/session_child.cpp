@@ -8,11 +8,13 @@
 //   klemmora_session_child <year> <month> <day> type <text>
 //   klemmora_session_child <year> <month> <day> work <text>
 //   klemmora_session_child <year> <month> <day> box|help <text>
+//   klemmora_session_child <year> <month> <day> stuck <text>
 //
 // Once the window is shown, "type" types the text into it and "work" also
 // adds two Pomodoro marks with Ctrl+T and starts a Pomodoro with F5, all
 // as key events through the real window; "box" and "help" type the text and
-// open a message box or the help dialog with a key, and leave it open. Then
+// open a message box or the help dialog with a key, and leave it open;
+// "stuck" types the text and then never returns to the event loop. Then
 // it writes "ready" to its
 // standard output. When the program has ended it writes its event log,
 // one "log: " line per entry.
@@ -183,6 +185,12 @@ void perform(App& a, const std::string& mode, const std::string& text) {
         QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_F5);
+    }
+    if (mode == "stuck") {
+        // The UI thread stops handling anything, as a save on a hung
+        // network share would keep it.
+        say("ready");
+        for (;;) ::pause();
     }
     if (mode == "box" || mode == "help") {
         // The key below opens a modal box and returns only when it closes;

@@ -139,12 +139,13 @@ TEST_F(Win32LayerTest, StoreKeepsTextAndNumbersInTheUsersKey) {
     DWORD type = 0;
     EXPECT_EQ(RegQueryValueExA(k, "pomtimerminutes", nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(type, DWORD(REG_DWORD));
-    // Values typed in by hand: a number as text counts, anything else is unreadable.
+    // Values typed in by hand: a plain decimal number as text counts, anything else is unreadable.
     struct Case {
         const char* text;
         plat::StoreStatus want;
         std::uint32_t value;
-    } cases[] = {{" 0x10 ", plat::StoreStatus::Ok, 16}, {"42", plat::StoreStatus::Ok, 42},
+    } cases[] = {{" 030 ", plat::StoreStatus::Ok, 30}, {"0x10", plat::StoreStatus::Unreadable, 0},
+                 {"42", plat::StoreStatus::Ok, 42},
                  {"-1", plat::StoreStatus::Ok, 0xFFFFFFFFu}, {"ten", plat::StoreStatus::Unreadable, 0},
                  {"", plat::StoreStatus::Unreadable, 0}, {"99999999999", plat::StoreStatus::Unreadable, 0}};
     for (const Case& c : cases) {
