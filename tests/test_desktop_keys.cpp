@@ -129,10 +129,10 @@ const Qt::KeyboardModifiers Pad = Qt::KeypadModifier;
 const Qt::Key EuroKey = Qt::Key(0x20ac);  // keys of non-Latin-1 characters are their code points
 
 const KeyCase KeyCases[] = {
-    {"DeleteAtStart", 0, {{Qt::Key_Delete, None, "\x7f"}}, "bcdef", false, 0},
-    {"DeleteInside", 3, {{Qt::Key_Delete, None, "\x7f"}}, "abcef", false, 3},
+    {"DeleteAtStart", 0, {{Qt::Key_Delete, None, "\x7f"}}, "bcdef", true, 0},
+    {"DeleteInside", 3, {{Qt::Key_Delete, None, "\x7f"}}, "abcef", true, 3},
     {"DeleteAtEnd", 6, {{Qt::Key_Delete, None, "\x7f"}, {Qt::Key_Delete, None, "\x7f"}}, "abcdef", false, 6},
-    {"KeypadDelete", 2, {{Qt::Key_Delete, Pad, "\x7f"}}, "abdef", false, 2},
+    {"KeypadDelete", 2, {{Qt::Key_Delete, Pad, "\x7f"}}, "abdef", true, 2},
     {"BackspaceInside", 3, {{Qt::Key_Backspace, None, "\b"}}, "abdef", true, 2},
     {"BackspaceAtEnd", 6, {{Qt::Key_Backspace, None, "\b"}}, "abcde", true, 5},
     {"BackspaceAtStart", 0, {{Qt::Key_Backspace, None, "\b"}}, "abcdef", false, 0},
