@@ -87,7 +87,8 @@ struct BackendState {
     bool quitPosted = false;
     bool unattended = false;  // message boxes get no one to answer them
     std::string title;             // the main window's title, in the program's code page
-    bool titleBypassedQt = false;  // the X11 title was set around Qt (setX11Title)
+    bool titleBypassedQt = false;
+    bool clipboardSilent = false;  // the last clipboard read gave up on its owner  // the X11 title was set around Qt (setX11Title)
     // What setX11Title learnt of the window it last titled: the events Qt
     // asked for on it and the atoms of the UTF-8 title; and the application
     // whose X11 connection it holds.
@@ -141,6 +142,9 @@ void preferXWayland();
 bool setX11Title(QWidget* w, const std::string& title);
 // Sends what is waiting for the X11 server, if there is one.
 void flushX11();
+// Whether the program holding the X11 clipboard answers a request within
+// the time; true where there is nothing to ask (no X11, own or no owner).
+bool clipboardOwnerAnswers(int timeoutMs);
 // Ends a show of a countdown's seconds (plat::carrySeconds), if one runs;
 // with resumeTicks its timer fires again at the run's next whole second, or
 // at once when the show's minute is over (the thread may have found the

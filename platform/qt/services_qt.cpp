@@ -67,9 +67,18 @@ void appendClipboardBytes(const QChar* p, const QChar* end, std::string& out) {
 // the cache, large enough that the calls cost nothing.
 constexpr qsizetype ClipboardPieceChars = 64 * 1024;
 
+// How long a paste waits for the program that holds the clipboard.
+constexpr int ClipboardOwnerWaitMs = 1000;
+
 bool clipboardText(QString& t) {
+    auto& b = qt::backend();
+    b.clipboardSilent = false;
     auto* cb = QGuiApplication::clipboard();
     if (!cb) return false;
+    if (!qt::clipboardOwnerAnswers(ClipboardOwnerWaitMs)) {
+        b.clipboardSilent = true;
+        return false;
+    }
     t = cb->text();
     return !t.isNull();
 }
@@ -161,6 +170,8 @@ bool clipboardReadText(const std::function<bool(std::string_view piece)>& take) 
     }
     return true;
 }
+
+bool clipboardOwnerSilent() { return qt::backend().clipboardSilent; }
 
 HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs) {
     const qt::HttpModule* http = qt::httpModule();
