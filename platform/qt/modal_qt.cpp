@@ -312,11 +312,17 @@ public:
     void pressDefault() {
         if (defaultId) command(defaultId);
     }
+    void focusFirst() {
+        for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled()) {
+                c->setFocus();
+                return;
+            }
+    }
     // Enter presses the push button that has the keyboard, and the default
     // button when the keyboard is elsewhere, as in the Windows dialogs.
     void pressForEnter() {
-        QWidget* f = QApplication::focusWidget();
-        if (auto* b = qobject_cast<QPushButton*>(f); b && b->window() == this && b->isEnabled()) {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
             command(b->property(ControlIdProperty).toInt());
             return;
         }
@@ -389,7 +395,10 @@ int runDialog(Dialog& d) {
     ProgramDialog w(d, *table, b.main.data());
     w.toWidgets();
     qt::placeOverOwner(&w, *table, w.units, b.main.data());
+    // The keyboard starts where the table says, or else on the first
+    // control that takes it, as a dialog template gives it.
     if (table->focusId != dlg::NoId && w.byId.count(table->focusId)) w.byId[table->focusId]->setFocus();
+    else w.focusFirst();
     if (table == &dlg::About) {
         // Shown before the modal loop starts, so modal from the start.
         w.setWindowModality(Qt::ApplicationModal);

@@ -136,6 +136,8 @@ const LayoutCase LayoutCases[] = {
     {"UsPlain", {"us"}, {"T", "a", "s", "k", "space", "exclam", "2"}, "Task !2"},
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class X11LayoutTest : public X11Keyboards, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(X11LayoutTest, TypedAndSavedBytes) {
