@@ -74,8 +74,7 @@ bool clipboardOwnerAnswers(int timeoutMs) {
     // The program's own text is read without asking the server.
     if (QClipboard* cb = QGuiApplication::clipboard(); !cb || cb->ownsClipboard()) return true;
     Asker* a = asker();
-    if (!a || a->clipboard == XCB_ATOM_NONE || a->targets == XCB_ATOM_NONE || a->property == XCB_ATOM_NONE)
-        return true;
+    if (!a || a->clipboard == XCB_ATOM_NONE || a->targets == XCB_ATOM_NONE || a->property == XCB_ATOM_NONE) return true;
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(a->c, xcb_get_selection_owner(a->c, a->clipboard), nullptr);
     const bool held = owner && owner->owner != XCB_WINDOW_NONE;

@@ -105,7 +105,9 @@ protected:
         world::resetPlatform();
         world::removeSite(site);
     }
-    std::string line(int row) const { return std::string(app->todo.lines.lineText[row], strnlen(app->todo.lines.lineText[row], LineBytes)); }
+    std::string line(int row) const {
+        return std::string(app->todo.lines.lineText[row], strnlen(app->todo.lines.lineText[row], LineBytes));
+    }
     bool save() { return keys({"ctrl+s"}) && !app->sheetModified; }
 
     world::Site site;
@@ -128,7 +130,9 @@ const LayoutCase LayoutCases[] = {
     // the apostrophe itself.
     {"UsInternational", {"us", "-variant", "intl"}, {"d", "o", "n", "dead_acute", "space", "t"}, "don't"},
     {"SpanishLetterAndDeadKey", {"es"}, {"ntilde", "dead_acute", "a"}, "\xf1\xe1"},
-    {"Compose", {"us", "-option", "compose:ralt"}, {"Multi_key", "comma", "c", "Multi_key", "apostrophe", "a"},
+    {"Compose",
+     {"us", "-option", "compose:ralt"},
+     {"Multi_key", "comma", "c", "Multi_key", "apostrophe", "a"},
      "\xe7\xe1"},
     // A letter with no Windows-1252 byte types one '?', as a paste gives it.
     {"RussianLetters", {"ru"}, {"Cyrillic_de", "Cyrillic_a"}, "??"},
@@ -178,8 +182,8 @@ TEST_F(X11Keyboards, CtrlShortcutsByTheKeyUnderARussianLayout) {
 TEST_F(X11Keyboards, AltGrTypesAndIsNoShortcut) {
     ASSERT_TRUE(layout({"de"}));
     plat::clipboardSetText("before");
-    const bool pressed = runTool("xdotool", {"keydown", "ISO_Level3_Shift", "key", "--delay", "40", "q", "e", "c",
-                                             "t", "s", "keyup", "ISO_Level3_Shift"});
+    const bool pressed = runTool("xdotool", {"keydown", "ISO_Level3_Shift", "key", "--delay", "40", "q", "e", "c", "t",
+                                             "s", "keyup", "ISO_Level3_Shift"});
     ASSERT_TRUE(pressed);
     // @, the euro, the cent, t's and s's letters without a byte.
     EXPECT_EQ(line(0), "@\x80\xa2??");
