@@ -87,8 +87,8 @@ struct BackendState {
     bool quitPosted = false;
     bool unattended = false;  // message boxes get no one to answer them
     std::string title;             // the main window's title, in the program's code page
-    bool titleBypassedQt = false;
-    bool clipboardSilent = false;  // the last clipboard read gave up on its owner  // the X11 title was set around Qt (setX11Title)
+    bool titleBypassedQt = false;  // the X11 title was set around Qt (setX11Title)
+    bool clipboardSilent = false;  // the last clipboard read gave up on its owner
     // What setX11Title learnt of the window it last titled: the events Qt
     // asked for on it and the atoms of the UTF-8 title; and the application
     // whose X11 connection it holds.
