@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/cp1252.h"
 #include "platform/events.h"
+#include "platform/qt/qt_state.h"
 #include "platform/services.h"
 
 namespace {
@@ -43,21 +43,10 @@ int shortcutLetter(const QKeyEvent* e) {
 namespace plat::qt {
 
 std::string windows1252Text(const QString& text) {
-    std::string out;
-    for (char32_t u : text.toUcs4()) {
-        // Only text is typed: the desktop also gives control characters as
-        // key text (DEL for the Delete key), which would land in the line
-        // as boxes.
-        if (u < 32 || u == 127) continue;
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out += static_cast<char>(u);
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i)
-            if (Cp1252High[i] == u) byte = static_cast<char>(0x80 + i);
-        out += byte;
-    }
+    // Only text is typed: the desktop also gives control characters as key
+    // text (DEL for the Delete key), which would land in the line as boxes.
+    std::string out = toCp1252Marked(text);
+    std::erase_if(out, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
     return out;
 }
 

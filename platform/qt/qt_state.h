@@ -165,6 +165,9 @@ void releaseRepaints(bool now);
 std::string dispatch(const Event& e);
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& s);
+// Text as Windows-1252 bytes with a '?' for each character that has no
+// byte, as a paste gives it; fromQString leaves such characters out.
+std::string toCp1252Marked(const QString& s);
 // The shipped picture with a resource number, at most maxHeight rows high,
 // or a null image.
 QImage picture(int id, int maxHeight = 1 << 20);

@@ -202,4 +202,11 @@ QString toQString(const std::string& cp1252) {
 
 std::string fromQString(const QString& s) { return utf8ToCp1252(s.toStdString()); }
 
+std::string toCp1252Marked(const QString& s) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(s.size()));
+    appendClipboardBytes(s.constData(), s.constData() + s.size(), out);
+    return out;
+}
+
 }  // namespace plat::qt
