@@ -151,8 +151,6 @@ QRect grownToFit(QRect r, QSize need, int style, bool growDown = true) {
     return r;
 }
 
-constexpr const char* ControlIdProperty = "klemmoraControlId";
-
 class ProgramDialog : public QDialog {
 public:
     ProgramDialog(Dialog& model, const dlg::Dialog& table, QWidget* owner)
@@ -277,10 +275,7 @@ public:
         }
         w->setGeometry(r);
         w->setProperty(qt::TableRowProperty, row);
-        if (c.id != dlg::NoId) {
-            byId[c.id] = w;
-            w->setProperty(ControlIdProperty, c.id);
-        }
+        if (c.id != dlg::NoId) byId[c.id] = w;
     }
     void toWidgets() {
         for (auto& [id, c] : checks) c->setChecked(m.checks[id]);
@@ -323,7 +318,7 @@ public:
     // button when the keyboard is elsewhere, as in the Windows dialogs.
     void pressForEnter() {
         if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
-            command(b->property(ControlIdProperty).toInt());
+            b->click();
             return;
         }
         pressDefault();
