@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QStringList>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -38,8 +39,16 @@ void runFor(int ms) {
     while (plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+template <typename Done>
+bool waitFor(Done done, int ms = 5000) {
+    const auto until = plat::monotonicMs() + ms;
+    while (!done() && plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
 // Runs a tool of the desktop to its end while the program goes on handling
-// what the server sends it.
+// what the server sends it. The keys a tool pressed reach the program a
+// moment later: a test waits for what they do.
 bool runTool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
@@ -49,14 +58,14 @@ bool runTool(const QString& program, const QStringList& args) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         p.waitForFinished(10);
     }
-    // What the keys sent is handled before the tool counts as done.
-    runFor(150);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 bool layout(const QStringList& args) {
     bool ok = runTool("setxkbmap", args);
-    runFor(300);  // the program reads the new keymap
+    // The program reads the new keymap from the server's notice of it, and
+    // Qt shows no sign of having done so: a pause is all there is.
+    runFor(300);
     return ok;
 }
 
@@ -65,13 +74,6 @@ bool keys(const QStringList& names) {
     QStringList args{"key", "--delay", "40"};
     args << names;
     return runTool("xdotool", args);
-}
-
-template <typename Done>
-bool waitFor(Done done, int ms = 3000) {
-    const auto until = plat::monotonicMs() + ms;
-    while (!done() && plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 std::string savedRow(const std::string& path, int row) {
@@ -94,8 +96,9 @@ protected:
         ASSERT_TRUE(world::startProgram(*app));
         plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
         plat::showMainWindow();
-        runFor(300);
-        window = plat::qt::backend().main->winId();
+        QWidget* main = plat::qt::backend().main.data();
+        ASSERT_TRUE(waitFor([main] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
+        window = main->winId();
         ASSERT_TRUE(runTool("xdotool", {"windowfocus", "--sync", QString::number(window)}));
         ASSERT_TRUE(waitFor([this] { return app->hasFocus; }));
     }
@@ -108,7 +111,13 @@ protected:
     std::string line(int row) const {
         return std::string(app->todo.lines.lineText[row], strnlen(app->todo.lines.lineText[row], LineBytes));
     }
-    bool save() { return keys({"ctrl+s"}) && !app->sheetModified; }
+    bool save() {
+        return keys({"ctrl+s"}) && waitFor([this] { return !app->sheetModified; });
+    }
+    // Whether the line becomes this text once the keys are handled.
+    bool lineBecomes(const std::string& text) {
+        return waitFor([&] { return line(0) == text; });
+    }
 
     world::Site site;
     plat::ScriptedUser user;
@@ -148,6 +157,7 @@ TEST_P(X11LayoutTest, TypedAndSavedBytes) {
     const LayoutCase& c = GetParam();
     ASSERT_TRUE(layout(c.setxkbmap));
     ASSERT_TRUE(keys(c.keys));
+    EXPECT_TRUE(lineBecomes(c.saved));
     EXPECT_EQ(line(0), c.saved);
     ASSERT_TRUE(save()) << "Ctrl+S under this layout";
     EXPECT_EQ(savedRow(app->sheetFilePath, 0), c.saved);
@@ -160,19 +170,20 @@ INSTANTIATE_TEST_SUITE_P(Layouts, X11LayoutTest, ::testing::ValuesIn(LayoutCases
 // Ctrl+C, as in every program.
 TEST_F(X11Keyboards, CtrlShortcutsByTheKeyUnderARussianLayout) {
     ASSERT_TRUE(keys({"t", "e", "a"}));
-    ASSERT_EQ(line(0), "tea");
+    ASSERT_TRUE(lineBecomes("tea")) << line(0);
     ASSERT_TRUE(layout({"ru"}));
     ASSERT_TRUE(keys({"ctrl+Cyrillic_ie"}));  // the key of T
+    EXPECT_TRUE(waitFor([this] { return app->todo.scores.count[0] == 1; }));
     EXPECT_EQ(app->todo.scores.count[0], 1);
     EXPECT_EQ(app->todo.scores.cell[0][0], 'x');
     plat::clipboardSetText("nothing yet");
     ASSERT_TRUE(keys({"ctrl+Cyrillic_es"}));  // C
     std::string clip;
-    EXPECT_TRUE(plat::clipboardGetText(clip));
+    EXPECT_TRUE(waitFor([&] { return plat::clipboardGetText(clip) && clip == "tea"; }));
     EXPECT_EQ(clip, "tea");
     ASSERT_TRUE(app->sheetModified);
     ASSERT_TRUE(keys({"ctrl+Cyrillic_yeru"}));  // S
-    EXPECT_FALSE(app->sheetModified) << "Ctrl+S saved the sheet";
+    EXPECT_TRUE(waitFor([this] { return !app->sheetModified; })) << "Ctrl+S saved the sheet";
     EXPECT_EQ(savedRow(app->sheetFilePath, 0), "tea");
     EXPECT_EQ(line(0), "tea") << "no shortcut typed a letter";
 }
@@ -185,7 +196,9 @@ TEST_F(X11Keyboards, AltGrTypesAndIsNoShortcut) {
     const bool pressed = runTool("xdotool", {"keydown", "ISO_Level3_Shift", "key", "--delay", "40", "q", "e", "c", "t",
                                              "s", "keyup", "ISO_Level3_Shift"});
     ASSERT_TRUE(pressed);
-    // @, the euro, the cent, t's and s's letters without a byte.
+    // @, the euro, the cent, t's and s's letters without a byte; once they
+    // are typed, the keys before them have all been handled.
+    EXPECT_TRUE(lineBecomes("@\x80\xa2??"));
     EXPECT_EQ(line(0), "@\x80\xa2??");
     EXPECT_EQ(app->todo.scores.count[0], 0);
     EXPECT_TRUE(app->sheetModified);
@@ -286,6 +299,7 @@ TEST_F(X11Keyboards, PasteFromAnOwnerThatNeverAnswers) {
     const std::size_t logged = app->log.lines.size();
     const auto before = plat::monotonicMs();
     ASSERT_TRUE(keys({"ctrl+v", "o", "k"}));
+    EXPECT_TRUE(lineBecomes("ok"));
     const auto took = plat::monotonicMs() - before;
     EXPECT_LT(took, 2000 + 1000) << "the keys and the paste took " << took << " ms";
     EXPECT_EQ(line(0), "ok") << "the window took the keys after the paste";
@@ -304,6 +318,7 @@ TEST_F(X11Keyboards, PasteFromAnotherClient) {
     ClipboardOwner owner(true, "caf\xc3\xa9 \xd0\x96");
     ASSERT_TRUE(owner.owns());
     ASSERT_TRUE(keys({"ctrl+v"}));
+    EXPECT_TRUE(lineBecomes("caf\xe9 ?"));
     EXPECT_EQ(line(0), "caf\xe9 ?");
     EXPECT_GE(owner.requests(), 2) << "the question and the text";
 }
