@@ -589,18 +589,17 @@ TEST_F(DesktopKeysTest, ContextMenuItemsByTheLeftButtonOnly) {
             if (steps[i].onItem)
                 for (QAction* act : m->actions())
                     if (act->text().startsWith("Cut Line")) at = m->actionGeometry(act).center();
+            // The menu answers a click before the click returns.
             QTest::mouseClick(m, steps[i].button, {}, at);
-            QTimer::singleShot(50, [&, i] {
-                if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                    stillOpen->push_back(false);
-                    return;
-                }
-                next(i + 1, 0);
-            });
+            if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                stillOpen->push_back(false);
+                return;
+            }
+            next(i + 1, 0);
         };
         QTimer::singleShot(0, [&] { next(0, 0); });
+        // The menu runs inside the right button's release, until it closes.
         QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(100, 70));
-        QTest::qWait(200);
         return *stillOpen;
     };
     // A right click on "Cut Line" leaves the menu up and the line as it was.
