@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/dispatch.h"
 #include "app/editor.h"
+#include "app/event_log.h"
 #include "app/render.h"
 #include "app/scores.h"
 #include "platform/services.h"
@@ -79,6 +80,11 @@ void showPasted(App& a, const PasteState& s) {
     if (s.modified) plat::showCaret();
 }
 
+// A paste given up because the program holding the clipboard did not answer.
+void logSilentOwner(App& a) {
+    if (plat::clipboardOwnerSilent()) logEvent(a, "Paste: no answer from the clipboard's owner");
+}
+
 }  // namespace
 
 void copyLine(App& a) {
@@ -113,9 +119,13 @@ void pasteText(App& a) {
         // own: only the character path itself gives their effect.
         std::string text;
         if (plat::clipboardGetText(text)) typeTextByteByByte(a, text);
+        else logSilentOwner(a);
         return;
     }
     PasteState s = pasteStateOf(a);
-    if (!plat::clipboardReadText([&s](std::string_view piece) { return playPasted(s, piece); })) return;
+    if (!plat::clipboardReadText([&s](std::string_view piece) { return playPasted(s, piece); })) {
+        logSilentOwner(a);
+        return;
+    }
     showPasted(a, s);
 }

@@ -124,6 +124,8 @@ void moveToLine(App& a, int next) {
 void deleteKey(App& a) {
     if (currentLineLocked(a) || column(a) >= length(a)) return;
     plat::hideCaret();
+    // An edit made with Delete alone must be offered for saving too.
+    a.sheetModified = true;
     int k = column(a), x0 = a.view.caretX, oldLength = length(a);
     std::string tail = tailFrom(a, k + 1);
     text(a)[oldLength - 1] = 0;

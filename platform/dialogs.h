@@ -106,7 +106,7 @@ inline constexpr Control HelpControls[] = {
     {Kind::DefaultButton, IdOk, "OK", 80, 130, 53, 14},
 };
 inline constexpr Dialog Help = {"HELPDLG", "Help", "MS Sans Serif", 8, 100, 30, 214, 151,
-                                Frame::Caption, NoId, NoId, HelpControls};
+                                Frame::Caption, IdOk, NoId, HelpControls};
 
 inline constexpr Control AboutControls[] = {
     {Kind::Picture, NoId, "", 0, 7, 154, 142, AlignCentre, 117},

@@ -33,6 +33,9 @@ bool clipboardGetText(std::string& cp1252);
 // converted only as far as it is used: `take` gets the pieces in order and
 // returns false when it wants no more.
 bool clipboardReadText(const std::function<bool(std::string_view piece)>& take);
+// Whether the last read gave no text because the program holding the
+// clipboard did not answer in time (about a second).
+bool clipboardOwnerSilent();
 // Unicode text <-> Windows-1252; characters without a byte are dropped.
 std::string utf8ToCp1252(const std::string& utf8);
 std::string cp1252ToUtf8(const std::string& bytes);

@@ -24,8 +24,10 @@ PROGRAM_PACKAGES=(
 )
 # What the tests and tools need on top (the validators check the desktop
 # entry and the AppStream metadata; a session bus carries the notification
-# tests, and a virtual X server the test of a countdown on a real X server).
-TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon xvfb xauth)
+# tests, and a virtual X server the test of a countdown on a real X server;
+# the layouts, setxkbmap, the compose tables and xdotool the typing tests).
+TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon xvfb xauth
+    x11-xkb-utils xkb-data libx11-data xdotool)
 # What scripts/lint.sh needs on top (the style and the fault checks).
 LINT_PACKAGES=(clang-format clang-tidy)
 # What building the Debian package needs on top (dpkg-shlibdeps, and file,

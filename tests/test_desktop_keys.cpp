@@ -4,15 +4,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "app/dispatch.h"
+#include "app/ids.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/services.h"
@@ -152,10 +157,10 @@ const Qt::KeyboardModifiers Pad = Qt::KeypadModifier;
 const Qt::Key EuroKey = Qt::Key(0x20ac);  // keys of non-Latin-1 characters are their code points
 
 const KeyCase KeyCases[] = {
-    {"DeleteAtStart", 0, {{Qt::Key_Delete, None, "\x7f"}}, "bcdef", false, 0},
-    {"DeleteInside", 3, {{Qt::Key_Delete, None, "\x7f"}}, "abcef", false, 3},
+    {"DeleteAtStart", 0, {{Qt::Key_Delete, None, "\x7f"}}, "bcdef", true, 0},
+    {"DeleteInside", 3, {{Qt::Key_Delete, None, "\x7f"}}, "abcef", true, 3},
     {"DeleteAtEnd", 6, {{Qt::Key_Delete, None, "\x7f"}, {Qt::Key_Delete, None, "\x7f"}}, "abcdef", false, 6},
-    {"KeypadDelete", 2, {{Qt::Key_Delete, Pad, "\x7f"}}, "abdef", false, 2},
+    {"KeypadDelete", 2, {{Qt::Key_Delete, Pad, "\x7f"}}, "abdef", true, 2},
     {"BackspaceInside", 3, {{Qt::Key_Backspace, None, "\b"}}, "abdef", true, 2},
     {"BackspaceAtEnd", 6, {{Qt::Key_Backspace, None, "\b"}}, "abcde", true, 5},
     {"BackspaceAtStart", 0, {{Qt::Key_Backspace, None, "\b"}}, "abcdef", false, 0},
@@ -406,6 +411,229 @@ TEST_F(DesktopKeysTest, PomodoroQuestionEscapeIsCancel) {
     EXPECT_EQ(a().todo.scores.count[0], 0);
     EXPECT_EQ(a().tally.abandonedCount, 0);
     EXPECT_EQ(a().tally.pomodoroCount, 0);
+}
+
+// ---- the program's dialogs answered with keys -----------------------------
+
+// Tab until the push button with this text has the keyboard.
+std::function<void(QWidget*)> tabTo(const char* text) {
+    return [text](QWidget* box) {
+        for (int i = 0; i < 20; ++i) {
+            auto* b = qobject_cast<QPushButton*>(keyTarget(box));
+            if (b && QString(b->text()).remove('&') == QString::fromLatin1(text)) return;
+            strike(keyTarget(box), {Qt::Key_Tab, Qt::NoModifier, "\t"});
+        }
+        ADD_FAILURE() << "no button " << text;
+    };
+}
+
+std::size_t filesIn(const std::string& folder) {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) n += e.is_regular_file() ? 1 : 0;
+    return n;
+}
+
+class RealDialogTest : public DesktopKeysTest {
+protected:
+    void SetUp() override {
+        DesktopKeysTest::SetUp();
+        user.dialog = nullptr;
+    }
+    // Runs a command whose dialog the steps answer; what had the keyboard
+    // when the dialog opened, by its text.
+    QString run(int cmd, std::vector<std::function<void(QWidget*)>> steps) {
+        auto focused = std::make_shared<QString>();
+        steps.insert(steps.begin(), [focused](QWidget* box) {
+            QWidget* f = keyTarget(box);
+            if (auto* b = qobject_cast<QPushButton*>(f)) *focused = b->text();
+            else if (f) *focused = QString::fromLatin1(f->metaObject()->className());
+        });
+        auto s = answerNextBox(std::move(steps));
+        command(cmd);
+        finish(s);
+        EXPECT_TRUE(s->seen);
+        EXPECT_FALSE(s->openAfter.empty() || s->openAfter.back()) << "the last key closed the dialog";
+        return *focused;
+    }
+};
+
+// Space ticks the alarm box that has the keyboard first; Enter there is OK,
+// Enter on Cancel is Cancel.
+TEST_F(RealDialogTest, SettingsEnterPressesTheFocusedButton) {
+    ASSERT_FALSE(a().settings.playalarm);
+    run(CmdSettings, {pressKey(Qt::Key_Space, " "), tabTo("Cancel"), pressKey(Qt::Key_Return, "\r")});
+    EXPECT_FALSE(a().settings.playalarm) << "Cancel kept the settings";
+    run(CmdSettings, {pressKey(Qt::Key_Space, " "), pressKey(Qt::Key_Return, "\r")});
+    EXPECT_TRUE(a().settings.playalarm) << "Enter on the check box is the default OK";
+    run(CmdSettings, {pressKey(Qt::Key_Space, " "), tabTo("OK"), pressKey(Qt::Key_Enter, "\r")});
+    EXPECT_FALSE(a().settings.playalarm) << "the keypad's Enter on OK";
+}
+
+TEST_F(RealDialogTest, CheckUpNoteEnterPressesTheFocusedButton) {
+    const std::size_t before = filesIn(work);
+    EXPECT_EQ(run(CmdCheckUp, {pressKey(Qt::Key_N, "n"), tabTo("Cancel"), pressKey(Qt::Key_Return, "\r")}),
+              "QPlainTextEdit")
+        << "the note field has the keyboard";
+    EXPECT_EQ(filesIn(work), before) << "Cancel wrote no check-up";
+    EXPECT_TRUE(boxes.empty());
+    // Enter in the note field is Save.
+    run(CmdCheckUp, {pressKey(Qt::Key_N, "n"), pressKey(Qt::Key_Return, "\r")});
+    EXPECT_EQ(filesIn(work), before + 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Log file saved");
+}
+
+TEST_F(RealDialogTest, HelpStartsOnOkAndEnterPressesTheFocusedButton) {
+    EXPECT_EQ(run(CmdQuickHelp, {pressKey(Qt::Key_Return, "\r")}), "OK");
+    EXPECT_TRUE(urlsOpened.empty());
+    run(CmdQuickHelp, {tabTo("Go to Website"), pressKey(Qt::Key_Return, "\r")});
+    ASSERT_EQ(urlsOpened.size(), 1u);
+    EXPECT_NE(urlsOpened[0].find("/SendComment.html"), std::string::npos) << urlsOpened[0];
+}
+
+TEST_F(RealDialogTest, AboutClosesWithEnter) {
+    EXPECT_EQ(run(CmdAbout, {pressKey(Qt::Key_Tab, "\t"), pressKey(Qt::Key_Return, "\r")}), "&OK");
+}
+
+// The message boxes: Enter presses the button Tab went to.
+TEST_F(DesktopKeysTest, MessageBoxEnterPressesTheFocusedButton) {
+    realBoxes();
+    struct Row {
+        int flags;
+        const char* to;
+        int answer;
+    };
+    for (const Row& r : {Row{plat::MbYesNo, "No", plat::IdNo}, Row{plat::MbYesNoCancel, "Cancel", plat::IdCancel},
+                         Row{plat::MbYesNoCancel, "No", plat::IdNo}}) {
+        auto s = answerNextBox({tabTo(r.to), pressKey(Qt::Key_Return, "\r")});
+        EXPECT_EQ(plat::messageBox({"Question?", "Klemmora", r.flags}), r.answer) << r.to;
+        finish(s);
+    }
+}
+
+// An edit made with Delete alone is offered for saving at exit, and kept.
+TEST_F(DesktopKeysTest, DeleteThenExitAsksToSave) {
+    typeKeys("milk");
+    QTest::keyClick(window(), Qt::Key_S, Ctrl);
+    ASSERT_FALSE(a().sheetModified);
+    QTest::keyClick(window(), Qt::Key_Home);
+    press({Qt::Key_Delete, None, "\x7f"});
+    ASSERT_EQ(line(0), "ilk");
+    realBoxes();
+    auto s = answerNextBox({pressKey(Qt::Key_Return, "\r")});
+    window()->close();
+    finish(s);
+    EXPECT_TRUE(s->seen) << "Exit asked";
+    EXPECT_TRUE(s->text.startsWith("To-do Sheet was modified."));
+    EXPECT_TRUE(a().destroyed);
+    user.messageBox = [this](const plat::MessageBoxSpec& b) {
+        boxes.push_back(b);
+        return int(plat::IdOk);
+    };
+    restartProgram();
+    EXPECT_EQ(todoLine(0), "ilk");
+}
+
+// ---- input methods ---------------------------------------------------------
+
+// An input method's events on the real window: what it composes is shown at
+// the caret and typed only once committed, as the characters themselves.
+TEST_F(DesktopKeysTest, InputMethodCommitsAreTypedAndPreeditIsNot) {
+    typeKeys("ab");
+    auto* w = static_cast<MainWidget*>(window());
+    ASSERT_TRUE(w->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(w->inputMethodQuery(Qt::ImEnabled).toBool());
+    const QRect caret = w->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(caret.topLeft(), QPoint(a().view.caretX, a().view.caretY)) << "the candidate window goes to the caret";
+
+    QInputMethodEvent composing(QStringLiteral("\u00b4"), {});
+    QApplication::sendEvent(w, &composing);
+    EXPECT_EQ(line(0), "ab") << "the pre-edit is not typed";
+    ASSERT_TRUE(w->preedit && w->preedit->isVisible());
+    EXPECT_EQ(w->preedit->text(), QStringLiteral("\u00b4"));
+    EXPECT_EQ(w->preedit->pos(), caret.topLeft());
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00e9\u20ac\u0416\U0001F345 z"));
+    QApplication::sendEvent(w, &commit);
+    EXPECT_FALSE(w->preedit->isVisible());
+    // A character without a byte is one '?', also outside the first plane.
+    EXPECT_EQ(line(0), "ab\xe9\x80??" " z");
+    EXPECT_TRUE(a().sheetModified);
+    EXPECT_EQ(w->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft(),
+              QPoint(a().view.caretX, a().view.caretY));
+
+    // A pre-edit left when the sheet is saved stays out of the file.
+    QInputMethodEvent again(QStringLiteral("\u3042"), {});
+    QApplication::sendEvent(w, &again);
+    QTest::keyClick(window(), Qt::Key_S, Ctrl);
+    ASSERT_FALSE(a().sheetModified);
+    restartProgram();
+    EXPECT_EQ(todoLine(0), "ab\xe9\x80??" " z");
+}
+
+// A commit while Ctrl is down types: it is text, not a shortcut.
+TEST_F(DesktopKeysTest, InputMethodCommitWithCtrlDownTypes) {
+    QTest::keyPress(window(), Qt::Key_Control);
+    ASSERT_TRUE(a().ctrlHeld);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("s"));
+    QApplication::sendEvent(window(), &commit);
+    EXPECT_EQ(line(0), "s");
+    EXPECT_TRUE(a().sheetModified) << "no Ctrl+S";
+    QTest::keyRelease(window(), Qt::Key_Control);
+}
+
+// ---- the context menu -------------------------------------------------------
+
+// The real menu: a right click on an item chooses nothing, a left click
+// does; a right click outside closes the menu.
+TEST_F(DesktopKeysTest, ContextMenuItemsByTheLeftButtonOnly) {
+    user.menu = nullptr;
+    typeKeys("cut me");
+    struct Step {
+        Qt::MouseButton button;
+        bool onItem;
+    };
+    auto openAndClick = [&](std::vector<Step> steps) {
+        auto stillOpen = std::make_shared<std::vector<bool>>();
+        std::function<void(std::size_t, int)> next = [&, stillOpen](std::size_t i, int waits) {
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!m) {
+                if (waits < 100) QTimer::singleShot(20, [&, i, waits] { next(i, waits + 1); });
+                return;
+            }
+            if (i > 0) stillOpen->push_back(true);
+            if (i == steps.size()) {
+                m->close();
+                return;
+            }
+            QPoint at(-30, -30);
+            if (steps[i].onItem)
+                for (QAction* act : m->actions())
+                    if (act->text().startsWith("Cut Line")) at = m->actionGeometry(act).center();
+            // The menu answers a click before the click returns.
+            QTest::mouseClick(m, steps[i].button, {}, at);
+            if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                stillOpen->push_back(false);
+                return;
+            }
+            next(i + 1, 0);
+        };
+        QTimer::singleShot(0, [&] { next(0, 0); });
+        // The menu runs inside the right button's release, until it closes.
+        QTest::mouseClick(window(), Qt::RightButton, {}, QPoint(100, 70));
+        return *stillOpen;
+    };
+    // A right click on "Cut Line" leaves the menu up and the line as it was.
+    EXPECT_EQ(openAndClick({{Qt::RightButton, true}}), (std::vector<bool>{true}));
+    EXPECT_EQ(todoLine(0), "cut me");
+    // A right click outside closes it, choosing nothing.
+    EXPECT_EQ(openAndClick({{Qt::RightButton, false}}), (std::vector<bool>{false}));
+    EXPECT_EQ(todoLine(0), "cut me");
+    // The left button chooses.
+    EXPECT_EQ(openAndClick({{Qt::LeftButton, true}}), (std::vector<bool>{false}));
+    EXPECT_EQ(todoLine(0), "");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QPainter>
 
 #include "platform/qt/qt_state.h"
@@ -107,6 +109,9 @@ void setCaretPos(int x, int y) {
     if (CaretWidget* c = madeCaret()) {
         c->move(x, y);
         c->wake();
+        // An input method's candidate window follows the caret.
+        if (c->parentWidget() && c->parentWidget()->hasFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
     }
 }
 

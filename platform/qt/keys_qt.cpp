@@ -2,27 +2,53 @@
 
 #include <QKeyEvent>
 
+#include <string>
+
 #include "platform/events.h"
+#include "platform/qt/qt_state.h"
 #include "platform/services.h"
 
 namespace {
 
 bool isAltGr(int mods) { return (mods & plat::ModCtrl) && (mods & plat::ModAlt); }
 
-// Only text is typed: the desktop also gives control characters as key text
-// (DEL for the Delete key), which would land in the line as boxes.
-std::string printable(const std::string& bytes) {
-    std::string out;
-    for (char c : bytes) {
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 32 && u != 127) out += c;
+// The Latin letters of the keys by their place on the keyboard, as X11 and
+// Wayland number them (the Linux input codes plus 8): the letters a US
+// keyboard has there, the ones Windows names its virtual keys after.
+constexpr struct {
+    quint32 first;
+    const char* letters;
+} LetterRows[] = {{24, "QWERTYUIOP"}, {38, "ASDFGHJKL"}, {52, "ZXCVBNM"}};
+
+int letterAtPlace(quint32 scanCode) {
+    for (const auto& row : LetterRows) {
+        const quint32 count = static_cast<quint32>(std::char_traits<char>::length(row.letters));
+        if (scanCode >= row.first && scanCode < row.first + count) return row.letters[scanCode - row.first];
     }
-    return out;
+    return 0;
+}
+
+// The Latin letter a Ctrl shortcut takes from a key: the letter itself on a
+// Latin layout; where the layout puts a letter of another script on the key
+// (Russian, Greek), the Latin letter of the key's place.
+int shortcutLetter(const QKeyEvent* e) {
+    int key = e->key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
+    if (key > 0xFF && key <= 0x10FFFF && QChar::isLetter(char32_t(key))) return letterAtPlace(e->nativeScanCode());
+    return 0;
 }
 
 }  // namespace
 
 namespace plat::qt {
+
+std::string windows1252Text(const QString& text) {
+    // Only text is typed: the desktop also gives control characters as key
+    // text (DEL for the Delete key), which would land in the line as boxes.
+    std::string out = toCp1252Marked(text);
+    std::erase_if(out, [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+    return out;
+}
 
 int virtualKey(int key) {
     switch (key) {
@@ -70,11 +96,11 @@ bool isSystemKey(int mods) { return (mods & plat::ModAlt) && !(mods & plat::ModC
 // build would deliver them: control codes for Ctrl+letter, Enter, Tab,
 // Backspace and Esc, Windows-1252 bytes for text.
 std::string typedCodes(const QKeyEvent* e, int mods) {
-    std::string text = printable(plat::utf8ToCp1252(e->text().toStdString()));
+    std::string text = windows1252Text(e->text());
     if (isAltGr(mods)) return text;
     int key = e->key();
     bool ctrl = mods & plat::ModCtrl;
-    if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, char(key - Qt::Key_A + 1));
+    if (int letter = ctrl ? shortcutLetter(e) : 0) return std::string(1, char(letter - Qt::Key_A + 1));
     switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter: return std::string(1, ctrl ? '\n' : '\r');

@@ -4,6 +4,7 @@
 #include <string>
 
 class QKeyEvent;
+class QString;
 
 namespace plat::qt {
 // The virtual-key code of a Qt key, or 0 for a key the program ignores.
@@ -11,4 +12,7 @@ int virtualKey(int key);
 int keyMods(const QKeyEvent* e);
 bool isSystemKey(int mods);
 std::string typedCodes(const QKeyEvent* e, int mods);
+// Text as the bytes it types: a character without a Windows-1252 byte types
+// one '?', as a paste does; control characters type nothing.
+std::string windows1252Text(const QString& text);
 }  // namespace plat::qt

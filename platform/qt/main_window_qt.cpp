@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -110,6 +113,9 @@ MainWidget::MainWidget() {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
+    // Dead keys, Compose and input methods give their text through the
+    // desktop's input method, as in every other program.
+    setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 bool MainWidget::event(QEvent* e) {
@@ -150,6 +156,55 @@ void MainWidget::keyPressEvent(QKeyEvent* e) {
     for (char c : typedCodes(e, mods)) {
         if (!self) return;
         dispatch(Event{EventKind::Char, static_cast<unsigned char>(c), 0, 0, 0, mods});
+    }
+}
+
+// What an input method commits is typed as the same characters typed one
+// by one; what it still composes is only shown, at the caret.
+void MainWidget::inputMethodEvent(QInputMethodEvent* e) {
+    const QString composing = e->preeditString();
+    if (composing.isEmpty()) {
+        if (preedit) preedit->hide();
+    } else {
+        if (!preedit) {
+            preedit = new QLabel(this);
+            preedit->setAttribute(Qt::WA_TransparentForMouseEvents);
+            preedit->setAutoFillBackground(true);
+            QFont f = preedit->font();
+            f.setPixelSize(18);
+            f.setUnderline(true);
+            preedit->setFont(f);
+        }
+        preedit->setText(composing);
+        preedit->adjustSize();
+        const QRect at = inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        preedit->move(at.topLeft());
+        preedit->show();
+        preedit->raise();
+    }
+    e->accept();
+    QPointer<MainWidget> self(this);
+    for (char c : plat::qt::windows1252Text(e->commitString())) {
+        if (!self) return;
+        dispatch(Event{EventKind::Char, static_cast<unsigned char>(c), 0, 0, 0, plat::ModNone});
+    }
+}
+
+QVariant MainWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled: return true;
+        case Qt::ImCursorRectangle: {
+            // The caret's cell: a candidate window opens just below it.
+            const CaretWidget* c = backend().caret.data();
+            if (c && c->made && c->parentWidget() == this) return QRect(c->pos(), QSize(std::max(c->width(), 1), 31));
+            return QRect(60, 60, 1, 31);
+        }
+        case Qt::ImCursorPosition:
+        case Qt::ImAnchorPosition: return 0;
+        case Qt::ImSurroundingText:
+        case Qt::ImCurrentSelection: return QString();
+        case Qt::ImHints: return int(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+        default: return QWidget::inputMethodQuery(query);
     }
 }
 
@@ -251,6 +306,7 @@ bool repaintThroughStore(MainWidget* w, const QRegion& r) {
     QBackingStore* store = w->backingStore();
     if (!window || !window->isExposed() || !store || store->size() != w->size() || !w->isVisible()) return false;
     if (CaretWidget* c = b.caret.data(); c && c->isVisible() && r.intersects(c->geometry())) return false;
+    if (QLabel* t = w->preedit.data(); t && t->isVisible() && r.intersects(t->geometry())) return false;
     const QRegion part = withinShape(w, r);
     store->beginPaint(part);
     b.paintTarget = dynamic_cast<QImage*>(store->paintDevice());

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -87,11 +88,39 @@ int showMessageBox(const MessageBoxSpec& spec, QWidget* owner) {
     }
 }
 
+// The context menu's items are chosen with the left button, as on Windows:
+// a right click on an item does nothing, one outside the menu closes it.
+class ContextMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton && rect().contains(e->position().toPoint())) {
+            e->accept();
+            return;
+        }
+        QMenu::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() != Qt::LeftButton) {
+            e->accept();
+            return;
+        }
+        QMenu::mouseReleaseEvent(e);
+    }
+};
+
 void addItems(QMenu* menu, const std::vector<MenuItem>& items) {
     for (const auto& it : items) {
         switch (it.kind) {
             case MenuItem::Separator: menu->addSeparator(); break;
-            case MenuItem::Submenu: addItems(menu->addMenu(toQString(it.text)), it.children); break;
+            case MenuItem::Submenu: {
+                auto* sub = new ContextMenu(toQString(it.text), menu);
+                menu->addMenu(sub);
+                addItems(sub, it.children);
+                break;
+            }
             case MenuItem::Command: {
                 QAction* act = menu->addAction(toQString(it.text));
                 act->setData(it.id);
@@ -144,6 +173,7 @@ public:
     qt::DialogUnits units;
     std::map<int, QCheckBox*> checks;
     std::map<int, QWidget*> texts;
+    std::map<int, QWidget*> byId;  // every control with an id of its own
     int defaultId = 0;
 
     QRect px(int x, int y, int w, int h) const { return qt::toPixels(units, x, y, w, h); }
@@ -245,6 +275,7 @@ public:
         }
         w->setGeometry(r);
         w->setProperty(qt::TableRowProperty, row);
+        if (c.id != dlg::NoId) byId[c.id] = w;
     }
     void toWidgets() {
         for (auto& [id, c] : checks) c->setChecked(m.checks[id]);
@@ -276,12 +307,28 @@ public:
     void pressDefault() {
         if (defaultId) command(defaultId);
     }
+    void focusFirst() {
+        for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if ((c->focusPolicy() & Qt::TabFocus) && c->isEnabled()) {
+                c->setFocus();
+                return;
+            }
+    }
+    // Enter presses the push button that has the keyboard, and the default
+    // button when the keyboard is elsewhere, as in the Windows dialogs.
+    void pressForEnter() {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
+            b->click();
+            return;
+        }
+        pressDefault();
+    }
     void reject() override {
         if (spec.escapeId != dlg::NoId) command(spec.escapeId);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            pressDefault();
+            pressForEnter();
             return;
         }
         QDialog::keyPressEvent(e);
@@ -327,7 +374,7 @@ int trackPopupMenu(const Menu& menu, Point screen) {
     auto& b = backend();
     if (b.scripted && b.scripted->menu) return b.scripted->menu(menu, screen);
     if (!b.app) return 0;
-    QMenu m(b.main.data());
+    ContextMenu m(b.main.data());
     addItems(&m, menu.items);
     QAction* chosen = m.exec(QPoint(screen.x, screen.y));
     return chosen ? chosen->data().toInt() : 0;
@@ -343,7 +390,10 @@ int runDialog(Dialog& d) {
     ProgramDialog w(d, *table, b.main.data());
     w.toWidgets();
     qt::placeOverOwner(&w, *table, w.units, b.main.data());
-    if (table->focusId != dlg::NoId && w.texts.count(table->focusId)) w.texts[table->focusId]->setFocus();
+    // The keyboard starts where the table says, or else on the first
+    // control that takes it, as a dialog template gives it.
+    if (table->focusId != dlg::NoId && w.byId.count(table->focusId)) w.byId[table->focusId]->setFocus();
+    else w.focusFirst();
     if (table == &dlg::About) {
         // Shown before the modal loop starts, so modal from the start.
         w.setWindowModality(Qt::ApplicationModal);

@@ -89,6 +89,7 @@ struct BackendState {
     bool unattended = false;  // message boxes get no one to answer them
     std::string title;             // the main window's title, in the program's code page
     bool titleBypassedQt = false;  // the X11 title was set around Qt (setX11Title)
+    bool clipboardSilent = false;  // the last clipboard read gave up on its owner
     // What setX11Title learnt of the window it last titled: the events Qt
     // asked for on it and the atoms of the UTF-8 title; and the application
     // whose X11 connection it holds.
@@ -153,6 +154,9 @@ void avoidFrozenSessionBus();
 bool setX11Title(QWidget* w, const std::string& title);
 // Sends what is waiting for the X11 server, if there is one.
 void flushX11();
+// Whether the program holding the X11 clipboard answers a request within
+// the time; true where there is nothing to ask (no X11, own or no owner).
+bool clipboardOwnerAnswers(int timeoutMs);
 // Ends a show of a countdown's seconds (plat::carrySeconds), if one runs;
 // with resumeTicks its timer fires again at the run's next whole second, or
 // at once when the show's minute is over (the thread may have found the
@@ -173,6 +177,9 @@ void releaseRepaints(bool now);
 std::string dispatch(const Event& e);
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& s);
+// Text as Windows-1252 bytes with a '?' for each character that has no
+// byte, as a paste gives it; fromQString leaves such characters out.
+std::string toCp1252Marked(const QString& s);
 // The shipped picture with a resource number, at most maxHeight rows high,
 // or a null image.
 QImage picture(int id, int maxHeight = 1 << 20);

@@ -67,9 +67,18 @@ void appendClipboardBytes(const QChar* p, const QChar* end, std::string& out) {
 // the cache, large enough that the calls cost nothing.
 constexpr qsizetype ClipboardPieceChars = 64 * 1024;
 
+// How long a paste waits for the program that holds the clipboard.
+constexpr int ClipboardOwnerWaitMs = 1000;
+
 bool clipboardText(QString& t) {
+    auto& b = qt::backend();
+    b.clipboardSilent = false;
     auto* cb = QGuiApplication::clipboard();
     if (!cb) return false;
+    if (!qt::clipboardOwnerAnswers(ClipboardOwnerWaitMs)) {
+        b.clipboardSilent = true;
+        return false;
+    }
     t = cb->text();
     return !t.isNull();
 }
@@ -166,6 +175,8 @@ bool clipboardReadText(const std::function<bool(std::string_view piece)>& take) 
     return true;
 }
 
+bool clipboardOwnerSilent() { return qt::backend().clipboardSilent; }
+
 HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs,
                   const std::atomic<bool>* cancel) {
     if (cancel && cancel->load()) return HttpReply{};
@@ -196,5 +207,12 @@ QString toQString(const std::string& cp1252) {
 }
 
 std::string fromQString(const QString& s) { return utf8ToCp1252(s.toStdString()); }
+
+std::string toCp1252Marked(const QString& s) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(s.size()));
+    appendClipboardBytes(s.constData(), s.constData() + s.size(), out);
+    return out;
+}
 
 }  // namespace plat::qt

@@ -2,6 +2,8 @@
 // window and the notice window. They only translate events; the program's
 // dispatcher decides everything.
 #pragma once
+#include <QLabel>
+#include <QPointer>
 #include <QRegion>
 #include <QTimer>
 #include <QWidget>
@@ -36,6 +38,10 @@ public:
     QPoint dragOffset;
     QPoint pressedAt;  // screen point of the last mouse press
     bool iconGiven = false;
+    // Text an input method is composing, shown at the caret until it is
+    // committed (or given up).
+    QPointer<QLabel> preedit;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     bool event(QEvent* e) override;
@@ -51,6 +57,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }
 
 private:

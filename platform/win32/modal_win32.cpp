@@ -308,7 +308,7 @@ int trackPopupMenu(const Menu& menu, Point screen) {
     // The menu closes when the user clicks elsewhere only if its owner is
     // the foreground window.
     SetForegroundWindow(g.main);
-    int chosen = int(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screen.x,
+    int chosen = int(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, screen.x,
                                       screen.y, g.main, nullptr));
     DestroyMenu(m);
     return chosen;

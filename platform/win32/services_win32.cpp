@@ -202,6 +202,9 @@ bool clipboardReadText(const std::function<bool(std::string_view piece)>& take) 
     return true;
 }
 
+// The system keeps the clipboard's data and hands it over itself.
+bool clipboardOwnerSilent() { return false; }
+
 bool clipboardGetText(std::string& cp1252) {
     cp1252.clear();
     return clipboardReadText([&cp1252](std::string_view piece) {

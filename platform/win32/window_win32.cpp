@@ -61,12 +61,15 @@ Event mouseEvent(EventKind kind, LPARAM lp) {
 // (Alt+F4, Alt+Space) and neither types nor reaches the program's keys.
 bool systemKey(int mods) { return (mods & ModAlt) && !(mods & ModCtrl); }
 
-// A typed UTF-16 unit as the program's byte, or -1 when it types nothing:
-// DEL (Ctrl+Backspace) and characters with no Windows-1252 byte.
+// A typed character (a UTF-16 unit, or a whole code point from WM_UNICHAR)
+// as the program's byte, or -1 when it types nothing: DEL (Ctrl+Backspace),
+// and the first half of a surrogate pair, whose second half types. A
+// character with no Windows-1252 byte types one '?', as a paste gives it.
 int typedByte(WPARAM ch) {
-    if (ch == 127) return -1;
+    if (ch == 127 || (ch >= 0xD800 && ch <= 0xDBFF)) return -1;
+    if (ch > 0xFFFF || (ch >= 0xDC00 && ch <= 0xDFFF)) return '?';
     std::string b = narrow(std::wstring(1, wchar_t(ch)));
-    if (b == "?" && ch != L'?') return -1;
+    if (b.empty()) return -1;
     return static_cast<unsigned char>(b[0]);
 }
 
@@ -92,7 +95,11 @@ bool keyMessage(UINT msg, WPARAM wp) {
         case WM_SYSKEYUP:
             if (knownKey(wp)) dispatch(Event{EventKind::KeyUp, int(wp), 0, 0, 0, mods});
             return !systemKey(mods);
-        case WM_CHAR: {
+        // An input method's characters and those of other programs' WM_UNICHAR
+        // are typed as the keyboard's.
+        case WM_CHAR:
+        case WM_IME_CHAR:
+        case WM_UNICHAR: {
             int byte = typedByte(wp);
             if (byte >= 0) dispatch(Event{EventKind::Char, byte, 0, 0, 0, mods});
             return true;
@@ -106,7 +113,12 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_PAINT: paintMain(hwnd); return 0;
         case WM_ERASEBKGND: return 1;  // the page covers every pixel
-        case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: case WM_CHAR:
+        case WM_UNICHAR:
+            // Answers whether the window takes WM_UNICHAR at all.
+            if (wp == UNICODE_NOCHAR) return TRUE;
+            keyMessage(msg, wp);
+            return 0;
+        case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_KEYUP: case WM_SYSKEYUP: case WM_CHAR: case WM_IME_CHAR:
             if (keyMessage(msg, wp)) return 0;
             break;
         case WM_LBUTTONDOWN: dispatch(mouseEvent(EventKind::LButtonDown, lp)); return 0;

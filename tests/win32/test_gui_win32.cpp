@@ -88,7 +88,13 @@ TEST(Win32WindowTest, MessagesBecomeTheProgramsEvents) {
         {WM_CHAR, 19, 0, true, plat::EventKind::Char, 19, 0, 0},  // Ctrl+S
         {WM_CHAR, 127, 0, false, {}, 0, 0, 0},                  // Ctrl+Backspace types nothing
         {WM_CHAR, 0x20AC, 0, true, plat::EventKind::Char, 0x80, 0, 0},  // the euro's Windows-1252 byte
-        {WM_CHAR, 0x0416, 0, false, {}, 0, 0, 0},                        // no byte for it: not typed
+        {WM_CHAR, 0x0416, 0, true, plat::EventKind::Char, '?', 0, 0},   // no byte for it: one '?'
+        {WM_IME_CHAR, 0xE9, 0, true, plat::EventKind::Char, 0xE9, 0, 0},  // an input method's character
+        {WM_UNICHAR, 0x20AC, 0, true, plat::EventKind::Char, 0x80, 0, 0},
+        {WM_UNICHAR, 0x1F345, 0, true, plat::EventKind::Char, '?', 0, 0},
+        {WM_CHAR, 0xD83C, 0, false, {}, 0, 0, 0},  // a pair's first half types nothing,
+        {WM_CHAR, 0xDF45, 0, true, plat::EventKind::Char, '?', 0, 0},  // its second the one '?'
+        {WM_DEADCHAR, 0xB4, 0, false, {}, 0, 0, 0},  // a dead key's accent waits for its letter
         {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 7), true, plat::EventKind::LButtonDown, 0, 5, 7},
         {WM_RBUTTONUP, 0, MAKELPARAM(300, 12), true, plat::EventKind::RButtonUp, 0, 300, 12},
         {WM_TIMER, 400, 0, true, plat::EventKind::Timer, 400, 0, 0},
@@ -111,6 +117,35 @@ TEST(Win32WindowTest, MessagesBecomeTheProgramsEvents) {
     }
     // Close asks the program; only the program destroys the window.
     EXPECT_TRUE(IsWindow(w));
+}
+
+// A dead key's accent and its letter as the system's keyboard handling
+// posts them, through the window's own message loop: the accent waits,
+// the composed letter types; an input method's character types the same.
+TEST(Win32WindowTest, DeadKeysAndInputMethodsTypeThroughTheMessageLoop) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    HWND w = FindWindowW(L"MainAppClass", nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SendMessageW(w, WM_UNICHAR, UNICODE_NOCHAR, 0), TRUE) << "the window takes WM_UNICHAR";
+    r.events.clear();
+    const std::pair<UINT, WPARAM> posted[] = {
+        {WM_DEADCHAR, 0xB4}, {WM_CHAR, 0xE9},    // ´ then e
+        {WM_DEADCHAR, 0x5E}, {WM_CHAR, 0xF4},    // ^ then o
+        {WM_DEADCHAR, 0x27}, {WM_CHAR, 0x27}, {WM_CHAR, 't'},  // US-International's ' then a blank
+        {WM_IME_CHAR, 0xE7}, {WM_IME_CHAR, 0x3042}, {WM_UNICHAR, 0xF1},
+    };
+    for (const auto& [msg, ch] : posted) PostMessageW(w, msg, ch, 1);
+    DWORD until = GetTickCount() + 2000;
+    std::string typed;
+    while (GetTickCount() < until && typed.size() < 7) {
+        plat::processEvents();
+        typed.clear();
+        for (const plat::Event& e : r.events)
+            if (e.kind == plat::EventKind::Char) typed += char(e.a);
+        Sleep(5);
+    }
+    EXPECT_EQ(typed, "\xe9\xf4't\xe7?\xf1");
 }
 
 TEST(Win32WindowTest, TimersCaretAndTitleFollowTheCalls) {
@@ -288,6 +323,74 @@ TEST(Win32DialogTest, TheSettingsTemplateShowsAndReturnsTheModel) {
     whenShown(L"Settings", [](HWND dlg) { pressKey(GetDlgItem(dlg, plat::dlg::SettingsPomodoro), VK_ESCAPE); });
     EXPECT_EQ(plat::runDialog(d), plat::IdCancel);
     EXPECT_EQ(pressed, std::vector<int>{plat::IdCancel});
+}
+
+// Keys pressed in turn, each on the control that has the keyboard by
+// then, through the dialog's own message loop.
+std::vector<WPARAM> keysInTurn;
+int focusedAtStart = 0;
+
+void CALLBACK nextKey(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND focus = GetFocus();
+    if (keysInTurn.empty() || !focus) {
+        if (keysInTurn.empty()) KillTimer(nullptr, id);
+        return;
+    }
+    pressKey(focus, keysInTurn.front());
+    keysInTurn.erase(keysInTurn.begin());
+}
+
+void pressInTurn(const std::wstring& caption, std::vector<WPARAM> keys) {
+    whenShown(caption, [keys](HWND) {
+        focusedAtStart = GetDlgCtrlID(GetFocus());
+        keysInTurn = keys;
+        SetTimer(nullptr, 0, 60, nextKey);
+    });
+}
+
+// Enter presses the button that has the keyboard, the default one while
+// the keyboard is elsewhere; Quick Help starts on its OK.
+TEST(Win32DialogTest, EnterPressesTheFocusedButton) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    std::vector<int> pressed;
+    auto model = [&](const char* name) {
+        plat::Dialog d;
+        d.templateName = name;
+        d.texts[plat::dlg::SettingsPomodoro] = "25";
+        d.onCommand = [&pressed](plat::Dialog& m, int id) {
+            pressed.push_back(id);
+            m.result = id;
+            return true;
+        };
+        return d;
+    };
+    struct Row {
+        const char* name;
+        const wchar_t* caption;
+        std::vector<WPARAM> keys;
+        int startsOn, pressed;
+    };
+    using plat::dlg::NoId;
+    const Row rows[] = {
+        // Settings starts on the alarm box, seven Tabs from Cancel.
+        {"DLG_SETTINGS", L"Settings", {VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_TAB, VK_RETURN},
+         plat::dlg::SettingsAlarm, plat::IdCancel},
+        {"DLG_SETTINGS", L"Settings", {VK_TAB, VK_RETURN}, plat::dlg::SettingsAlarm, plat::IdOk},
+        {"HELPDLG", L"Help", {VK_RETURN}, plat::IdOk, plat::IdOk},
+        {"HELPDLG", L"Help", {VK_TAB, VK_RETURN}, plat::IdOk, plat::dlg::HelpWebsite},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.name << " " << row.keys.size() << " keys");
+        pressed.clear();
+        focusedAtStart = 0;
+        plat::Dialog d = model(row.name);
+        pressInTurn(row.caption, row.keys);
+        EXPECT_EQ(plat::runDialog(d), row.pressed);
+        EXPECT_EQ(focusedAtStart, row.startsOn);
+        EXPECT_EQ(pressed, std::vector<int>{row.pressed});
+    }
 }
 
 TEST(Win32DialogTest, MessageBoxesAnswerTheirKeysAsOnWindows) {

@@ -1,0 +1,106 @@
+// Whether the program holding the X11 clipboard answers at all, asked with
+// a wait of the program's own. Qt's own read waits five seconds for each of
+// its requests to an owner that never answers, three requests in a row, and
+// the window takes no input meanwhile.
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "platform/clock.h"
+#include "platform/qt/qt_state.h"
+
+namespace plat::qt {
+
+namespace {
+
+// A connection of its own, so that waiting for the owner's answer takes no
+// event from Qt's; kept for the process, with a window to receive answers.
+struct Asker {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = 0;
+    xcb_atom_t clipboard = 0, targets = 0, property = 0;
+};
+
+xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+Asker* asker() {
+    static Asker a;
+    if (a.c && !xcb_connection_has_error(a.c)) return &a;
+    if (a.c) xcb_disconnect(a.c);
+    a = {};
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        return nullptr;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    a.c = c;
+    a.window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, a.window, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      it.data->root_visual, 0, nullptr);
+    a.clipboard = atomOf(c, "CLIPBOARD");
+    a.targets = atomOf(c, "TARGETS");
+    a.property = atomOf(c, "KLEMMORA_CLIPBOARD_PROBE");
+    return &a;
+}
+
+bool answered(xcb_generic_event_t* e, const Asker& a) {
+    if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
+    auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
+    return n->requestor == a.window && n->selection == a.clipboard;
+}
+
+}  // namespace
+
+bool clipboardOwnerAnswers(int timeoutMs) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+    // The program's own text is read without asking the server.
+    if (QClipboard* cb = QGuiApplication::clipboard(); !cb || cb->ownsClipboard()) return true;
+    Asker* a = asker();
+    if (!a || a->clipboard == XCB_ATOM_NONE || a->targets == XCB_ATOM_NONE || a->property == XCB_ATOM_NONE) return true;
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(a->c, xcb_get_selection_owner(a->c, a->clipboard), nullptr);
+    const bool held = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    if (!held) return true;  // nothing to wait for: the clipboard is empty
+    // An answer to an earlier question that came too late is not this one's.
+    while (xcb_generic_event_t* e = xcb_poll_for_event(a->c)) std::free(e);
+    xcb_convert_selection(a->c, a->window, a->clipboard, a->targets, a->property, XCB_CURRENT_TIME);
+    xcb_flush(a->c);
+    const std::int64_t until = monotonicMs() + timeoutMs;
+    bool yes = false;
+    while (!yes) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(a->c)) {
+            yes = yes || answered(e, *a);
+            std::free(e);
+        }
+        const std::int64_t left = until - monotonicMs();
+        if (yes || left <= 0 || xcb_connection_has_error(a->c)) break;
+        pollfd p{xcb_get_file_descriptor(a->c), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left));
+    }
+    if (yes) {
+        xcb_delete_property(a->c, a->window, a->property);
+        xcb_flush(a->c);
+    }
+    return yes;
+}
+
+}  // namespace plat::qt

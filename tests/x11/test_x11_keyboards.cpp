@@ -1,0 +1,326 @@
+// Typing on a real X server (the suite starts this program under Xvfb) with
+// the layouts people write with, set by setxkbmap, and keys pressed through
+// the server by xdotool: dead keys, Compose, AltGr and Ctrl shortcuts on a
+// non-Latin layout reach the sheet and the saved file as they would from a
+// person's keyboard. A clipboard held by a client that never answers does
+// not hold up the window.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QProcess>
+#include <QStringList>
+#include <QWindow>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/dispatch.h"
+#include "app/ids.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/services.h"
+#include "platform/window.h"
+#include "storage/task_file_format.h"
+#include "tests/world/world.h"
+
+namespace {
+
+void runFor(int ms) {
+    const auto until = plat::monotonicMs() + ms;
+    while (plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+template <typename Done>
+bool waitFor(Done done, int ms = 5000) {
+    const auto until = plat::monotonicMs() + ms;
+    while (!done() && plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Runs a tool of the desktop to its end while the program goes on handling
+// what the server sends it. The keys a tool pressed reach the program a
+// moment later: a test waits for what they do.
+bool runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(5000)) return false;
+    const auto until = plat::monotonicMs() + 20000;
+    while (p.state() != QProcess::NotRunning && plat::monotonicMs() < until) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        p.waitForFinished(10);
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool layout(const QStringList& args) {
+    bool ok = runTool("setxkbmap", args);
+    // The program reads the new keymap from the server's notice of it, and
+    // Qt shows no sign of having done so: a pause is all there is.
+    runFor(300);
+    return ok;
+}
+
+// Keys by their keysym names, pressed and let go one after the other.
+bool keys(const QStringList& names) {
+    QStringList args{"key", "--delay", "40"};
+    args << names;
+    return runTool("xdotool", args);
+}
+
+std::string savedRow(const std::string& path, int row) {
+    std::string bytes = readAll(path);
+    TaskFileImage image = decodeTaskFile(std::vector<unsigned char>(bytes.begin(), bytes.end()), TaskLayout::Rows25);
+    return std::string(image.text[row], strnlen(image.text[row], LineBytes));
+}
+
+class X11Keyboards : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world::startBackend(false)) << "no X server: run under xvfb-run";
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+        ASSERT_TRUE(layout({"us", "-option", ""}));
+        site = world::makeSite("x11keys");
+        world::makeWorkFolders(site);
+        world::nameWorkDir(site);
+        world::installQuietUser(user, plat::IdNo);
+        app = std::make_unique<App>();
+        ASSERT_TRUE(world::startProgram(*app));
+        plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
+        plat::showMainWindow();
+        QWidget* main = plat::qt::backend().main.data();
+        ASSERT_TRUE(waitFor([main] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
+        window = main->winId();
+        ASSERT_TRUE(runTool("xdotool", {"windowfocus", "--sync", QString::number(window)}));
+        ASSERT_TRUE(waitFor([this] { return app->hasFocus; }));
+    }
+    void TearDown() override {
+        layout({"us", "-option", ""});
+        world::endProgram(app);
+        world::resetPlatform();
+        world::removeSite(site);
+    }
+    std::string line(int row) const {
+        return std::string(app->todo.lines.lineText[row], strnlen(app->todo.lines.lineText[row], LineBytes));
+    }
+    bool save() {
+        return keys({"ctrl+s"}) && waitFor([this] { return !app->sheetModified; });
+    }
+    // Whether the line becomes this text once the keys are handled.
+    bool lineBecomes(const std::string& text) {
+        return waitFor([&] { return line(0) == text; });
+    }
+
+    world::Site site;
+    plat::ScriptedUser user;
+    std::unique_ptr<App> app;
+    WId window = 0;
+};
+
+struct LayoutCase {
+    const char* name;
+    QStringList setxkbmap;
+    QStringList keys;
+    std::string saved;  // the line's bytes in the saved file
+};
+
+const LayoutCase LayoutCases[] = {
+    {"GermanDeadKeys", {"de"}, {"dead_acute", "e", "dead_grave", "a", "dead_circumflex", "o"}, "\xe9\xe0\xf4"},
+    {"FrenchDeadKeys", {"fr"}, {"dead_circumflex", "e", "dead_diaeresis", "i"}, "\xea\xef"},
+    // The apostrophe of US-International is a dead key: with a blank it is
+    // the apostrophe itself.
+    {"UsInternational", {"us", "-variant", "intl"}, {"d", "o", "n", "dead_acute", "space", "t"}, "don't"},
+    {"SpanishLetterAndDeadKey", {"es"}, {"ntilde", "dead_acute", "a"}, "\xf1\xe1"},
+    {"Compose",
+     {"us", "-option", "compose:ralt"},
+     {"Multi_key", "comma", "c", "Multi_key", "apostrophe", "a"},
+     "\xe7\xe1"},
+    // A letter with no Windows-1252 byte types one '?', as a paste gives it.
+    {"RussianLetters", {"ru"}, {"Cyrillic_de", "Cyrillic_a"}, "??"},
+    // What a US layout types stays what it was.
+    {"UsPlain", {"us"}, {"T", "a", "s", "k", "space", "exclam", "2"}, "Task !2"},
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class X11LayoutTest : public X11Keyboards, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(X11LayoutTest, TypedAndSavedBytes) {
+    const LayoutCase& c = GetParam();
+    ASSERT_TRUE(layout(c.setxkbmap));
+    ASSERT_TRUE(keys(c.keys));
+    EXPECT_TRUE(lineBecomes(c.saved));
+    EXPECT_EQ(line(0), c.saved);
+    ASSERT_TRUE(save()) << "Ctrl+S under this layout";
+    EXPECT_EQ(savedRow(app->sheetFilePath, 0), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, X11LayoutTest, ::testing::ValuesIn(LayoutCases),
+                         [](const ::testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
+
+// Under a Russian layout the keys of S, T and C are Ctrl+S, Ctrl+T and
+// Ctrl+C, as in every program.
+TEST_F(X11Keyboards, CtrlShortcutsByTheKeyUnderARussianLayout) {
+    ASSERT_TRUE(keys({"t", "e", "a"}));
+    ASSERT_TRUE(lineBecomes("tea")) << line(0);
+    ASSERT_TRUE(layout({"ru"}));
+    ASSERT_TRUE(keys({"ctrl+Cyrillic_ie"}));  // the key of T
+    EXPECT_TRUE(waitFor([this] { return app->todo.scores.count[0] == 1; }));
+    EXPECT_EQ(app->todo.scores.count[0], 1);
+    EXPECT_EQ(app->todo.scores.cell[0][0], 'x');
+    plat::clipboardSetText("nothing yet");
+    ASSERT_TRUE(keys({"ctrl+Cyrillic_es"}));  // C
+    std::string clip;
+    EXPECT_TRUE(waitFor([&] { return plat::clipboardGetText(clip) && clip == "tea"; }));
+    EXPECT_EQ(clip, "tea");
+    ASSERT_TRUE(app->sheetModified);
+    ASSERT_TRUE(keys({"ctrl+Cyrillic_yeru"}));  // S
+    EXPECT_TRUE(waitFor([this] { return !app->sheetModified; })) << "Ctrl+S saved the sheet";
+    EXPECT_EQ(savedRow(app->sheetFilePath, 0), "tea");
+    EXPECT_EQ(line(0), "tea") << "no shortcut typed a letter";
+}
+
+// AltGr types the characters of its level, also on the keys of Ctrl
+// shortcuts: never a save, a mark or a copy.
+TEST_F(X11Keyboards, AltGrTypesAndIsNoShortcut) {
+    ASSERT_TRUE(layout({"de"}));
+    plat::clipboardSetText("before");
+    const bool pressed = runTool("xdotool", {"keydown", "ISO_Level3_Shift", "key", "--delay", "40", "q", "e", "c", "t",
+                                             "s", "keyup", "ISO_Level3_Shift"});
+    ASSERT_TRUE(pressed);
+    // @, the euro, the cent, t's and s's letters without a byte; once they
+    // are typed, the keys before them have all been handled.
+    EXPECT_TRUE(lineBecomes("@\x80\xa2??"));
+    EXPECT_EQ(line(0), "@\x80\xa2??");
+    EXPECT_EQ(app->todo.scores.count[0], 0);
+    EXPECT_TRUE(app->sheetModified);
+    std::string clip;
+    EXPECT_TRUE(plat::clipboardGetText(clip));
+    EXPECT_EQ(clip, "before");
+}
+
+// ---- the clipboard of another client --------------------------------------
+
+// A second client of the server that takes the clipboard; it answers the
+// requests for its text, or, told so, never answers anything.
+class ClipboardOwner {
+public:
+    explicit ClipboardOwner(bool answers, std::string text = {}) : answers_(answers), text_(std::move(text)) {
+        c_ = xcb_connect(nullptr, nullptr);
+        if (!c_ || xcb_connection_has_error(c_)) return;
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          screen->root_visual, 0, nullptr);
+        clipboard_ = atom("CLIPBOARD");
+        targets_ = atom("TARGETS");
+        utf8_ = atom("UTF8_STRING");
+        xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* r =
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr);
+        owns_ = r && r->owner == window_;
+        std::free(r);
+        if (answers_) worker_ = std::thread([this] { serve(); });
+    }
+    ~ClipboardOwner() {
+        stop_ = true;
+        if (worker_.joinable()) worker_.join();
+        if (c_) xcb_disconnect(c_);
+    }
+    bool owns() const { return owns_; }
+    int requests() const { return requests_; }
+
+private:
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+    void serve() {
+        while (!stop_) {
+            xcb_generic_event_t* e = xcb_poll_for_event(c_);
+            if (!e) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
+                auto* q = reinterpret_cast<xcb_selection_request_event_t*>(e);
+                ++requests_;
+                xcb_selection_notify_event_t n{};
+                n.response_type = XCB_SELECTION_NOTIFY;
+                n.time = q->time;
+                n.requestor = q->requestor;
+                n.selection = q->selection;
+                n.target = q->target;
+                n.property = q->property;
+                if (q->target == targets_) {
+                    xcb_atom_t list[] = {targets_, utf8_};
+                    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, q->requestor, q->property, XCB_ATOM_ATOM, 32, 2,
+                                        list);
+                } else if (q->target == utf8_) {
+                    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, q->requestor, q->property, utf8_, 8,
+                                        static_cast<std::uint32_t>(text_.size()), text_.data());
+                } else {
+                    n.property = XCB_ATOM_NONE;
+                }
+                xcb_send_event(c_, 0, q->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+                xcb_flush(c_);
+            }
+            std::free(e);
+        }
+    }
+    bool answers_;
+    std::string text_;
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = 0;
+    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0;
+    bool owns_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::thread worker_;
+};
+
+// Ctrl+V with a clipboard whose owner never answers gives up within about a
+// second and says so in the event log; the keys typed right after it are
+// handled at once.
+TEST_F(X11Keyboards, PasteFromAnOwnerThatNeverAnswers) {
+    ClipboardOwner owner(false);
+    ASSERT_TRUE(owner.owns());
+    const std::size_t logged = app->log.lines.size();
+    const auto before = plat::monotonicMs();
+    ASSERT_TRUE(keys({"ctrl+v", "o", "k"}));
+    EXPECT_TRUE(lineBecomes("ok"));
+    const auto took = plat::monotonicMs() - before;
+    EXPECT_LT(took, 2000 + 1000) << "the keys and the paste took " << took << " ms";
+    EXPECT_EQ(line(0), "ok") << "the window took the keys after the paste";
+    ASSERT_GT(app->log.lines.size(), logged);
+    EXPECT_EQ(app->log.lines.back(), "Paste: no answer from the clipboard's owner");
+
+    // The paste itself, timed alone.
+    const auto start = plat::monotonicMs();
+    sendCommand(*app, CmdPaste);
+    EXPECT_LT(plat::monotonicMs() - start, 2000);
+    EXPECT_EQ(line(0), "ok");
+}
+
+// An owner that answers is read as before, through the same wait.
+TEST_F(X11Keyboards, PasteFromAnotherClient) {
+    ClipboardOwner owner(true, "caf\xc3\xa9 \xd0\x96");
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(keys({"ctrl+v"}));
+    EXPECT_TRUE(lineBecomes("caf\xe9 ?"));
+    EXPECT_EQ(line(0), "caf\xe9 ?");
+    EXPECT_GE(owner.requests(), 2) << "the question and the text";
+}
+
+}  // namespace
