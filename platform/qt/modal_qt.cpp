@@ -91,7 +91,12 @@ void addItems(QMenu* menu, const std::vector<MenuItem>& items) {
     for (const auto& it : items) {
         switch (it.kind) {
             case MenuItem::Separator: menu->addSeparator(); break;
-            case MenuItem::Submenu: addItems(menu->addMenu(toQString(it.text)), it.children); break;
+            case MenuItem::Submenu: {
+                QMenu* sub = menu->addMenu(toQString(it.text));
+                sub->setSeparatorsCollapsible(false);
+                addItems(sub, it.children);
+                break;
+            }
             case MenuItem::Command: {
                 QAction* act = menu->addAction(toQString(it.text));
                 act->setData(it.id);
@@ -328,6 +333,8 @@ int trackPopupMenu(const Menu& menu, Point screen) {
     if (b.scripted && b.scripted->menu) return b.scripted->menu(menu, screen);
     if (!b.app) return 0;
     QMenu m(b.main.data());
+    // The menu shows its separators as built: two in a row stay two.
+    m.setSeparatorsCollapsible(false);
     addItems(&m, menu.items);
     QAction* chosen = m.exec(QPoint(screen.x, screen.y));
     return chosen ? chosen->data().toInt() : 0;
