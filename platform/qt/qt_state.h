@@ -141,6 +141,12 @@ void preferXWayland();
 bool setX11Title(QWidget* w, const std::string& title);
 // Sends what is waiting for the X11 server, if there is one.
 void flushX11();
+// Asks the window manager to keep a created, not yet shown window out of the
+// task bar and the pager (_NET_WM_STATE); nothing without X11.
+void keepOutOfTaskBar(QWidget* w);
+// Calls off a drag of the window that the window manager was asked for and
+// may not have begun yet (_NET_WM_MOVERESIZE_CANCEL); nothing without X11.
+void cancelSystemMove(QWidget* w);
 // Ends a show of a countdown's seconds (plat::carrySeconds), if one runs;
 // with resumeTicks its timer fires again at the run's next whole second, or
 // at once when the show's minute is over (the thread may have found the

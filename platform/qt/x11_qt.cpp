@@ -14,6 +14,7 @@
 #include <utility>
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -127,6 +128,41 @@ bool setX11Title(QWidget* w, const std::string& title) {
 
 void flushX11() {
     if (xcb_connection_t* c = x11Connection()) xcb_flush(c);
+}
+
+void cancelSystemMove(QWidget* w) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) return;
+    xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
+    if (moveResize == XCB_ATOM_NONE) return;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = static_cast<xcb_window_t>(w->winId());
+    m.type = moveResize;
+    const QPoint at = QCursor::pos();
+    m.data.data32[0] = static_cast<std::uint32_t>(at.x());
+    m.data.data32[1] = static_cast<std::uint32_t>(at.y());
+    m.data.data32[2] = 11;  // _NET_WM_MOVERESIZE_CANCEL
+    m.data.data32[3] = 1;   // the left button
+    m.data.data32[4] = 1;   // asked by an application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+}
+
+// Qt has no flag for it. Written before the window is mapped, where the
+// window manager reads it; Qt keeps what it finds there when it adds its own.
+void keepOutOfTaskBar(QWidget* w) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) return;
+    xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    xcb_atom_t skip[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    if (state == XCB_ATOM_NONE || skip[0] == XCB_ATOM_NONE || skip[1] == XCB_ATOM_NONE) return;
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(w->winId()), state, XCB_ATOM_ATOM, 32, 2,
+                        skip);
 }
 
 namespace {
