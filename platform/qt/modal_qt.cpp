@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGridLayout>
 #include <QMenu>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,8 +63,24 @@ protected:
     }
 };
 
+// Room the window manager's title bar takes beside the caption: its icon,
+// its buttons and their margins.
+constexpr int TitleBarButtonsRoom = 110;
+
+// A box is as wide as its caption needs in the title bar, as the desktop's
+// own boxes are: "Value entered out of range" is longer than its text.
+void fitCaption(QMessageBox& box) {
+    QFont title = box.font();
+    title.setBold(true);
+    const int need = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + TitleBarButtonsRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 int showMessageBox(const MessageBoxSpec& spec, QWidget* owner) {
     MessageBox box(iconOf(spec.flags), toQString(spec.caption), toQString(spec.text), QMessageBox::NoButton, owner);
+    fitCaption(box);
     switch (spec.flags & MbButtonsMask) {
         case MbYesNo:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

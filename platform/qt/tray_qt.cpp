@@ -49,6 +49,12 @@ namespace plat {
 
 bool systemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+// On X11 Qt follows the tray's selection (_NET_SYSTEM_TRAY_S<n>) for an icon
+// that is to be shown: it embeds it when a host takes the selection, after
+// Klemmora started or when a panel restarts, and waits without a window
+// while there is none.
+bool systemTrayWatched() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
 bool createTrayIcon(const Event& onClick, const std::string& toolTip) {
     if (trayIcon()) return true;
     if (!qApp) return false;
