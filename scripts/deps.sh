@@ -24,8 +24,11 @@ PROGRAM_PACKAGES=(
 )
 # What the tests and tools need on top (the validators check the desktop
 # entry and the AppStream metadata; a session bus carries the notification
-# tests, and a virtual X server the test of a countdown on a real X server).
-TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon xvfb xauth)
+# tests, and a virtual X server the test of a countdown on a real X server;
+# a window manager, a panel with a tray and xdotool's clicks the tests of
+# the program on a desktop).
+TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon xvfb xauth
+    openbox tint2 xdotool)
 # What scripts/lint.sh needs on top (the style and the fault checks).
 LINT_PACKAGES=(clang-format clang-tidy)
 # What building the Debian package needs on top (dpkg-shlibdeps, and file,

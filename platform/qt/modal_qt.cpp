@@ -156,7 +156,9 @@ public:
                            Qt::WindowCloseButtonHint);
             setWindowTitle(toQString(spec.caption));
         } else {
-            setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+            // No title bar, and nothing the window manager's menu could
+            // minimise or maximise it with either.
+            setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
             setStyleSheet("ProgramDialog { border: 1px solid #777; }");
         }
         setFixedSize(px(0, 0, spec.w, spec.h).size());
