@@ -43,5 +43,6 @@ SHOT_PACKAGES=(xvfb xauth imagemagick xdotool openbox tint2 dunst)
 # archive a Windows user unpacks; ImageMagick makes the bitmap resources,
 # xdotool and openbox drive the end-to-end check.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth zip imagemagick xdotool openbox x11-utils)
-# What bench/run.sh needs on top: a session bus for the notification daemon.
-BENCH_PACKAGES=(dbus-daemon)
+# What bench/run.sh needs on top: a session bus for the notification daemon,
+# and xprop to see the window manager it starts for its second CPU figure.
+BENCH_PACKAGES=(dbus-daemon x11-utils)
