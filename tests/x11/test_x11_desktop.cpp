@@ -383,6 +383,13 @@ TEST_F(Desktop, TheTimerWindowHasNoTaskBarButtonAndOutlastsAMinimise) {
     plat::restoreWindow();
     EXPECT_TRUE(runUntil([&] { return observer.wmState(window) == 1; }));
     sendCommand(*app, CmdStopTimer);
+
+    // The update check's passing notice has none either.
+    ASSERT_TRUE(plat::openNoticeWindow("A newer version is there.", 230));
+    auto notice = static_cast<xcb_window_t>(plat::qt::backend().notice->winId());
+    ASSERT_TRUE(managed(notice));
+    EXPECT_TRUE(has(observer.atoms(notice, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    plat::closeNoticeWindow();
 }
 
 // A press and a release with no time between them (a touchpad's tap, a
@@ -451,6 +458,13 @@ TEST_F(Desktop, TheWindowManagersEchoesOfTheSecondsWakeNothing) {
     plat::restoreWindow();
     EXPECT_TRUE(runUntil([&] { return observer.wmState(window) == 1; }));
     sendCommand(*app, CmdStopTimer);
+
+    // The update check's passing notice has none either.
+    ASSERT_TRUE(plat::openNoticeWindow("A newer version is there.", 230));
+    auto notice = static_cast<xcb_window_t>(plat::qt::backend().notice->winId());
+    ASSERT_TRUE(managed(notice));
+    EXPECT_TRUE(has(observer.atoms(notice, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    plat::closeNoticeWindow();
 }
 
 // The tray icon waits for a tray host: a panel started after the program
