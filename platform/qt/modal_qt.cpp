@@ -156,9 +156,7 @@ public:
                            Qt::WindowCloseButtonHint);
             setWindowTitle(toQString(spec.caption));
         } else {
-            // No title bar, and nothing the window manager's menu could
-            // minimise or maximise it with either.
-            setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+            setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
             setStyleSheet("ProgramDialog { border: 1px solid #777; }");
         }
         setFixedSize(px(0, 0, spec.w, spec.h).size());

@@ -333,13 +333,17 @@ TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
             for (const char* refused :
                  {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
                 EXPECT_FALSE(has(actions, refused)) << refused;
+            // A captioned one asks for a title bar with a close button
+            // only; a frameless one for no decoration at all, so no buttons.
             auto motif = observer.words(box, "_MOTIF_WM_HINTS");
             ASSERT_GE(motif.size(), 3u);
-            EXPECT_TRUE(motif[0] & MwmFunctions);
-            EXPECT_FALSE(motif[1] & (MwmAll | MwmFuncMinimize | MwmFuncMaximize)) << motif[1];
+            EXPECT_TRUE(motif[0] & MwmDecorations);
             if (c.captioned) {
-                EXPECT_TRUE(motif[0] & MwmDecorations);
+                EXPECT_TRUE(motif[0] & MwmFunctions);
+                EXPECT_FALSE(motif[1] & (MwmAll | MwmFuncMinimize | MwmFuncMaximize)) << motif[1];
                 EXPECT_FALSE(motif[2] & (MwmAll | MwmDecorMinimize | MwmDecorMaximize)) << motif[2];
+            } else {
+                EXPECT_EQ(motif[2], 0u);
             }
             if (auto* mb = qobject_cast<QMessageBox*>(d)) {
                 QFont title = mb->font();
