@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -34,9 +35,16 @@ int failData(const std::string& message) {
     return 1;
 }
 
+// What the program prints on standard output counts as its answer: a full
+// disk or a closed output means nothing was answered, and the exit code says so.
+int finishOutput(const char* what) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    return failData(std::string("cannot write ") + what + " to the standard output: " + std::strerror(errno));
+}
+
 int printVersion() {
     std::printf("klemmora %s\n", ProductVersion + 1);
-    return 0;
+    return finishOutput("the version");
 }
 
 bool readNumber(const std::string& text, int digitsMin, int digitsMax, int& out) {
@@ -64,7 +72,7 @@ int exportCsv(const std::string& arg) {
     if (!found) return failData("no statistics for " + arg + ": " + path + " does not exist");
     std::string csv = monthStatsCsv(m, year, month);
     std::fwrite(csv.data(), 1, csv.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : failData("cannot write the statistics to the standard output");
+    return finishOutput("the statistics");
 }
 
 // "--name=value" or "--name value": the option's value, or nullopt when
@@ -105,5 +113,5 @@ std::optional<int> runCommandLine(int argc, char** argv) {
     if (csv) return exportCsv(*month);
     if (version) return printVersion();
     std::fputs(HelpText, stdout);
-    return 0;
+    return finishOutput("the help");
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "build_stamp.h"
+
 #include "app/app.h"
 #include "app/help.h"
 #include "platform/dialogs.h"
@@ -44,7 +46,7 @@ void logEvent(App& a, const std::string& text) {
 
 void logStartupLines(App& a) {
     logEvent(a, ProductName);
-    logEvent(a, std::string("built on ") + __DATE__ + " " + __TIME__);
+    logEvent(a, std::string("built on ") + KLEMMORA_BUILT_ON);
     const auto& d = a.dateStamp;
     logEvent(a, format(" ----   %d-%d-%d, ore %02d:%02d   ----", d.year, d.month, d.day, d.hour, d.minute));
 }

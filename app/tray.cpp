@@ -57,7 +57,10 @@ std::string trayToolTip(const App& a, int minutes) {
 }
 
 void setUpTray(App& a) {
-    if (a.tray.created || !plat::systemTrayAvailable()) return;
+    // Where the platform watches for a tray, the icon waits for a host that
+    // starts later (a session that starts the panel after Klemmora, a panel
+    // restarted); elsewhere a desktop without a tray gets no icon.
+    if (a.tray.created || !(plat::systemTrayWatched() || plat::systemTrayAvailable())) return;
     a.tray.created = plat::createTrayIcon({plat::EventKind::User, MsgForeground}, IdleTip);
     // Made after the first frame, the icon can come while a run counts down.
     if (a.tray.created) refreshTray(a, a.timer.running ? a.timer.minutesLeft : -1);

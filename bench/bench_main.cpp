@@ -414,13 +414,22 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", site.config.c_str(), 1);
     setenv("HOME", root.c_str(), 1);
     int runs = argc > 1 ? std::atoi(argv[1]) : 10;
+    std::string mode = argc > 2 ? argv[2] : "";
+    bool quick = mode == "quick";
     world::startBackend(false, argc, argv);
     waitForTray();
     Figures f;
+    // "cpu": only the Pomodoro's CPU time, for a second run of it on another
+    // desktop (bench/run.sh runs it under a window manager).
+    if (mode == "cpu") {
+        plat::setCurrentDir(site.work);
+        pomodoroFigures(dir, root, 3, f);
+        std::printf("  cpu      %.3f s/min\n", f.cpuPerMinute);
+        world::removeSite(site);
+        return 0;
+    }
     startupFigures(dir, runs, f);
 
-    std::string mode = argc > 2 ? argv[2] : "";
-    bool quick = mode == "quick";
     plat::setCurrentDir(site.work);
     typingFigures();
     pasteFigures();

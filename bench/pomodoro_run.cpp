@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     // Let the window settle before measuring.
     double settle = monotonicS();
     while (monotonicS() - settle < 1.0) plat::processEvents();
-    std::printf("TRAY %d\n", plat::trayIconExists() ? 1 : 0);
+    std::printf("TRAY %d\n", plat::trayIconExists() && plat::systemTrayAvailable() ? 1 : 0);
     startCpu = cpuS();
     startWall = monotonicS();
     sendCommand(a, CmdStartTimer);

@@ -4,6 +4,7 @@
 # tray (tint2) and a notification daemon (dunst on a session bus of its own),
 # so the tray icon and the notifications are part of what is measured.
 # Arguments: [runs] [quick|long]
+# The countdown's CPU figure is measured twice: bare, and under Openbox.
 # ("quick" skips the 3-minute Pomodoro, "long" runs a 25-minute one instead).
 set -euo pipefail
 self=$(realpath "$0")
@@ -32,10 +33,31 @@ if [ "${1:-}" = --in-session ]; then
         sleep 0.1
     done
     status=0
-    ./build-bench/klemmora_bench "$@" || status=$?
+    ./build-bench/klemmora_bench "$@" | tee "$logs/bare.txt" || status=$?
     echo "Notifications dunst received: $(dunstctl count displayed) on screen, $(dunstctl count history) in its history"
     dunstctl close-all
     dunstctl history | tr -d '\n' | grep -o '"summary" *: *{[^}]*}' | sed 's/.*"data" *: */  summary: /; s/}$//' || true
+    # The countdown's CPU time once more under a window manager (Openbox),
+    # which answers every title with properties of its own; both figures
+    # side by side, the one under the window manager within 1.5 times the bare one.
+    if [ "${2:-}" != quick ]; then
+        openbox >"$logs/openbox.log" 2>&1 & pids+=($!)
+        for _ in $(seq 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+            sleep 0.1
+        done
+        echo
+        echo "The Pomodoro again, under the Openbox window manager:"
+        ./build-bench/klemmora_bench 1 cpu | tee "$logs/openbox.txt" || status=$?
+        bare=$(awk '$1 == "cpu" { print $2; exit }' "$logs/bare.txt")
+        managed=$(awk '$1 == "cpu" { print $2; exit }' "$logs/openbox.txt")
+        if [ -n "$bare" ] && [ -n "$managed" ]; then
+            awk -v b="$bare" -v m="$managed" 'BEGIN {
+                r = b > 0 ? m / b : 0
+                printf "\nCPU per minute of a countdown: %.3f s bare, %.3f s under Openbox: %.2fx (limit 1.5x) %s\n",
+                       b, m, r, (r <= 1.5 ? "ok" : "OVER") }'
+        fi
+    fi
     exit $status
 fi
 

@@ -29,6 +29,15 @@ foreach(layer IN LISTS KLEMMORA_LAYERS)
   endif()
 endforeach()
 target_link_libraries(klemmora_app PUBLIC Threads::Threads)
+# The build's time for the event log, from the source rather than the clock.
+set(KLEMMORA_STAMP_DIR ${CMAKE_BINARY_DIR}/stamp)
+add_custom_target(klemmora_build_stamp
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUTPUT=${KLEMMORA_STAMP_DIR}/build_stamp.h
+          -P ${CMAKE_SOURCE_DIR}/cmake/build_stamp.cmake
+  BYPRODUCTS ${KLEMMORA_STAMP_DIR}/build_stamp.h
+  COMMENT "Stamping the build with its source's date")
+add_dependencies(klemmora_app klemmora_build_stamp)
+target_include_directories(klemmora_app PRIVATE ${KLEMMORA_STAMP_DIR})
 # Everything of the logic (the top layer and, through it, the rest) for the
 # programs, tests and tools; they link a platform backend after it.
 add_library(klemmora_logic ALIAS klemmora_app)

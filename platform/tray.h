@@ -12,6 +12,10 @@ namespace plat {
 
 // Whether the desktop shows tray icons at all.
 bool systemTrayAvailable();
+// Whether an icon made while there is no tray appears by itself once a tray
+// host starts, and again after the host restarts; where it does, the icon is
+// made whether or not a tray is there yet, and shows nothing until one is.
+bool systemTrayWatched();
 
 // A menu entry; choosing it hands its event to the dispatcher.
 struct TrayItem {

@@ -25,9 +25,11 @@ PROGRAM_PACKAGES=(
 # What the tests and tools need on top (the validators check the desktop
 # entry and the AppStream metadata; a session bus carries the notification
 # tests, and a virtual X server the test of a countdown on a real X server;
-# the layouts, setxkbmap, the compose tables and xdotool the typing tests).
+# the layouts, setxkbmap, the compose tables and xdotool the typing tests;
+# a window manager and a panel with a tray the tests of the program on a
+# desktop).
 TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon xvfb xauth
-    x11-xkb-utils xkb-data libx11-data xdotool)
+    x11-xkb-utils xkb-data libx11-data xdotool openbox tint2)
 # What scripts/lint.sh needs on top (the style and the fault checks).
 LINT_PACKAGES=(clang-format clang-tidy)
 # What building the Debian package needs on top (dpkg-shlibdeps, and file,
@@ -42,5 +44,6 @@ SHOT_PACKAGES=(xvfb xauth imagemagick xdotool openbox tint2 dunst)
 # archive a Windows user unpacks; ImageMagick makes the bitmap resources,
 # xdotool and openbox drive the end-to-end check.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth zip imagemagick xdotool openbox x11-utils)
-# What bench/run.sh needs on top: a session bus for the notification daemon.
-BENCH_PACKAGES=(dbus-daemon)
+# What bench/run.sh needs on top: a session bus for the notification daemon,
+# and xprop to see the window manager it starts for its second CPU figure.
+BENCH_PACKAGES=(dbus-daemon x11-utils)

@@ -12,6 +12,9 @@ std::string monthStatsCsv(const MonthStats& m, int year, int month) {
     std::string out = "date,started,completed,internal_interruptions,external_interruptions,abandoned_percent\n";
     for (int d = 1; d <= daysInMonth(year, month); ++d) {
         const DayTally& t = m.day[d - 1];
+        // The statistics page draws only the days marked as used; counts in
+        // a record without the mark are leftovers that nobody sees.
+        if (!t.dayUsed) continue;
         const int started = startedPomodoros(t);
         const int abandoned = abandonedPercent(t);
         char row[96];

@@ -1,5 +1,6 @@
 // The event log and the check-up report.
 #include <filesystem>
+#include <regex>
 
 #include "app/dispatch.h"
 #include "platform/dialogs.h"
@@ -34,7 +35,9 @@ TEST_F(CheckUpTest, StartUpLinesComeInOrder) {
     auto at = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) - l.begin(); };
     auto klem = at("Klemmora");
     ASSERT_LT(klem + 2, static_cast<long>(l.size()));
-    EXPECT_EQ(l[klem + 1].rfind("built on ", 0), 0u);
+    // The build's time as the compiler writes a date: "built on May 10 2010 21:00:43".
+    EXPECT_TRUE(std::regex_match(l[klem + 1], std::regex("built on [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")))
+        << l[klem + 1];
     EXPECT_EQ(l[klem + 2], " ----   2011-6-3, ore 09:05   ----");
     plat::OsInfo os = plat::osInfo();
     ASSERT_TRUE(os.ok);

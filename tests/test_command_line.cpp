@@ -121,34 +121,111 @@ TEST_F(CommandLineTest, MissingOrUnreadableMonthFileFails) {
 
 // The program's own encoder writes the month; the export reads it back.
 TEST_F(CommandLineTest, ExportsTheMonthTheProgramSaved) {
-    saveMonth(2026, 12, {{1, tally(4, 1, 2, 3, 1)}, {13, tally(0, 3, 0, 1)}, {31, tally(200, 55, 9, 0)}});
+    DayTally unused = tally(6, 2, 1, 1);
+    unused.dayUsed = 0;
+    saveMonth(2026, 12, {{1, tally(4, 1, 2, 3, 1)}, {2, unused}, {13, tally(0, 3, 0, 1)}, {20, tally(0, 0, 0, 0)},
+                         {31, tally(200, 55, 9, 0)}});
     for (const char* arg : {"2026-12", "--export-csv=2026-12"}) {
         SCOPED_TRACE(arg);
         Ran r = std::string(arg).rfind("--", 0) == 0 ? run({arg}) : run({"--export-csv", arg});
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err, "");
+        // The days the statistics page draws: those marked as used, a used
+        // day without Pomodoros included; a record without the mark is not
+        // drawn, whatever counts it holds.
         auto rows = lines(r.out);
-        ASSERT_EQ(rows.size(), 32u);
+        ASSERT_EQ(rows.size(), 5u) << r.out;
         EXPECT_EQ(rows[0], "date,started,completed,internal_interruptions,external_interruptions,abandoned_percent");
         EXPECT_EQ(rows[1], "2026-12-01,5,4,2,3,20");
-        EXPECT_EQ(rows[2], "2026-12-02,0,0,0,0,0");
-        EXPECT_EQ(rows[13], "2026-12-13,3,0,0,1,100");
-        EXPECT_EQ(rows[31], "2026-12-31,255,200,9,0,21") << "counts are bytes; the per cent truncates";
+        EXPECT_EQ(rows[2], "2026-12-13,3,0,0,1,100");
+        EXPECT_EQ(rows[3], "2026-12-20,0,0,0,0,0");
+        EXPECT_EQ(rows[4], "2026-12-31,255,200,9,0,21") << "counts are bytes; the per cent truncates";
     }
 }
 
-// A month has as many rows as days; records past its end are not shown.
+// A month's rows end with its last day; records past its end are not shown.
 TEST_F(CommandLineTest, RowsFollowTheLengthOfTheMonth) {
     saveMonth(2028, 2, {{29, tally(1, 0, 0, 0)}, {30, tally(7, 7, 7, 7)}});
     Ran leap = run({"--export-csv", "2028-02"});
     ASSERT_EQ(leap.code, 0) << leap.err;
     auto rows = lines(leap.out);
-    ASSERT_EQ(rows.size(), 30u);
-    EXPECT_EQ(rows[29], "2028-02-29,1,1,0,0,0");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], "2028-02-29,1,1,0,0,0");
 
     const std::pair<int, int> lengths[] = {{202601, 31}, {202602, 28}, {202604, 30}, {210002, 28}, {200002, 29}};
     for (auto [ym, days] : lengths) {
         SCOPED_TRACE(ym);
-        EXPECT_EQ(lines(monthStatsCsv(MonthStats{}, ym / 100, ym % 100)).size(), std::size_t(days + 1));
+        MonthStats all;
+        for (DayTally& t : all.day) t = tally(1, 0, 0, 0);
+        auto csv = lines(monthStatsCsv(all, ym / 100, ym % 100));
+        ASSERT_EQ(csv.size(), std::size_t(days + 1));
+        EXPECT_EQ(csv.back().substr(8, 2), std::to_string(days));
+        EXPECT_EQ(lines(monthStatsCsv(MonthStats{}, ym / 100, ym % 100)).size(), 1u) << "an empty month: the header";
     }
+}
+
+// An answer that could not be written is no answer: a full disk and a
+// closed standard output give a failure, as the shell sees it.
+TEST_F(CommandLineTest, AnAnswerThatCannotBeWrittenFails) {
+    saveMonth(2026, 12, {{1, tally(4, 1, 2, 3, 1)}});
+    struct Case {
+        std::string program, args, redirect;
+        int code;
+    };
+    const std::string program = KLEMMORA_PROGRAM, setupProgram = KLEMMORA_SETUP_PROGRAM;
+    const Case cases[] = {
+        {program, "--version", "> /dev/full", 1},       {program, "--version", ">&-", 1},
+        {program, "--help", "> /dev/full", 1},          {program, "--help", ">&-", 1},
+        {program, "--export-csv 2026-12", "> /dev/full", 1}, {program, "--export-csv 2026-12", ">&-", 1},
+        {setupProgram, "--help", "> /dev/full", 1},     {setupProgram, "--help", ">&-", 1},
+        {program, "--version", "> /dev/null", 0},       {setupProgram, "--help", "> /dev/null", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program + " " + c.args + " " + c.redirect);
+        Ran r = runChild({"/bin/sh", "-c", "\"$0\" " + c.args + " " + c.redirect, c.program},
+                         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME"},
+                         {"XDG_CONFIG_HOME=" + config}, root);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code != 0) {
+            EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+        }
+    }
+}
+
+// The set-up program answers --help without preparing anything, refuses
+// what it does not know, and names only what it has written.
+TEST_F(CommandLineTest, TheSetUpProgramSaysWhatItWrote) {
+    auto runSetup = [&](const std::vector<std::string>& args, const std::string& configHome) {
+        std::vector<std::string> all{KLEMMORA_SETUP_PROGRAM};
+        all.insert(all.end(), args.begin(), args.end());
+        return runChild(all, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_DATA_HOME"},
+                        {"XDG_CONFIG_HOME=" + configHome, "XDG_DATA_HOME=" + root + "/data"}, root);
+    };
+    Ran help = runSetup({"--help"}, config);
+    EXPECT_EQ(help.code, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("Usage: klemmora-setup [--help]\n", 0), 0u) << help.out;
+    EXPECT_FALSE(fs::exists(config + "/Klemmora/klemmora.conf")) << "--help prepares nothing";
+    EXPECT_FALSE(fs::exists(root + "/data/Klemmora"));
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--frobnicate"}, {"--help", "x"}, {"now"}}) {
+        Ran r = runSetup(bad, config);
+        EXPECT_EQ(r.code, 2) << bad[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("unexpected argument"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(config + "/Klemmora/klemmora.conf"));
+
+    // A settings folder that cannot be made: the failure is named, and the
+    // file it could not write is not reported as written.
+    writeBytes(root + "/blocked", "a file where the settings folder should be");
+    Ran blocked = runSetup({}, root + "/blocked");
+    EXPECT_EQ(blocked.code, 1);
+    EXPECT_EQ(blocked.out.find("Settings file:"), std::string::npos) << blocked.out;
+    EXPECT_NE(blocked.err.find("cannot write the settings file"), std::string::npos) << blocked.err;
+
+    Ran ok = runSetup({}, config);
+    ASSERT_EQ(ok.code, 0) << ok.err;
+    EXPECT_EQ(ok.out, "Klemmora working directory: " + root + "/data/Klemmora\nSettings file: " + config +
+                          "/Klemmora/klemmora.conf\n");
+    EXPECT_TRUE(fs::exists(config + "/Klemmora/klemmora.conf"));
 }

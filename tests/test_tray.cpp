@@ -32,7 +32,12 @@ struct Received {
 class FakeNotificationServer : public QDBusVirtualObject {
 public:
     std::vector<Received> received;
+    QStringList capabilities;  // answered to GetCapabilities when not empty
     bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
+        if (m.member() == QLatin1String("GetCapabilities") && !capabilities.isEmpty()) {
+            c.send(m.createReply(QVariant::fromValue(capabilities)));
+            return true;
+        }
         if (m.member() != QLatin1String("Notify") || m.arguments().size() != 8) return false;
         received.push_back({m.arguments()[3].toString(), m.arguments()[4].toString()});
         c.send(m.createReply(QVariant::fromValue(static_cast<unsigned>(received.size()))));
@@ -253,6 +258,51 @@ TEST_F(TrayTest, TheEndOfARunIsAnnouncedOnTheSessionBusUnlessSwitchedOff) {
 
     serverBus.unregisterObject("/org/freedesktop/Notifications");
     QDBusConnection::disconnectFromBus("notifications");
+    bus.terminate();
+    bus.waitForFinished(5000);
+}
+
+// A server that reads markup gets the task's text escaped, so it shows the
+// text as typed; a server without markup gets it as it is.
+TEST_F(TrayTest, TheTaskTextReachesTheServerAsTypedWithOrWithoutMarkup) {
+    QProcess bus;
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    if (!bus.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(waitFor([&] { return bus.canReadLine(); }));
+    QByteArray address = bus.readLine().trimmed();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    QDBusConnection serverBus = QDBusConnection::connectToBus(QString::fromLatin1(address), "markup");
+    ASSERT_TRUE(serverBus.isConnected());
+    FakeNotificationServer server;
+    ASSERT_TRUE(serverBus.registerVirtualObject("/org/freedesktop/Notifications", &server));
+    ASSERT_TRUE(serverBus.registerService("org.freedesktop.Notifications"));
+
+    const std::string task = "R&D: fix <b>bold</b> if a<b & c>d";
+    startWith(task);
+    struct Case {
+        QStringList capabilities;
+        QString body;
+    } cases[] = {
+        {{"actions", "body", "body-markup", "persistence"},
+         "Task: R&amp;D: fix &lt;b&gt;bold&lt;/b&gt; if a&lt;b &amp; c&gt;d\nPomodoro done?"},
+        {{"actions", "body"}, QString::fromStdString("Task: " + task + "\nPomodoro done?")},
+        {{}, QString::fromStdString("Task: " + task + "\nPomodoro done?")},  // no answer to the question
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capabilities.join(',').toStdString());
+        server.capabilities = c.capabilities;
+        const std::size_t before = server.received.size();
+        key(plat::VkF5);
+        ASSERT_TRUE(a().timer.running);
+        answers.push_back(plat::IdYes);
+        runOut();
+        ASSERT_TRUE(waitFor([&] { return server.received.size() == before + 1; }));
+        EXPECT_EQ(server.received.back().body, c.body) << server.received.back().body.toStdString();
+        EXPECT_EQ(server.received.back().summary, "Pomodoro over");
+    }
+
+    serverBus.unregisterObject("/org/freedesktop/Notifications");
+    QDBusConnection::disconnectFromBus("markup");
     bus.terminate();
     bus.waitForFinished(5000);
 }

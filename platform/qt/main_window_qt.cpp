@@ -351,6 +351,9 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
     if (!b.main) b.main = new MainWidget;
     b.main->setWindowTitle(qt::toQString(t));
     b.title = t;
+    // Minimum and maximum alike: the window manager then knows the size is
+    // fixed and offers neither resizing nor maximising.
+    b.main->setMinimumSize(width, height);
     b.main->setMaximumSize(width, height);
     b.main->resize(width, height);
     b.main->move(x, y);
@@ -530,7 +533,11 @@ Point clientSize() {
 }
 
 void resizeClient(int width, int height) {
-    if (auto* w = backend().main.data()) w->resize(width, height);
+    auto* w = backend().main.data();
+    if (!w) return;
+    // The size asked for is kept, also below the size announced as fixed.
+    w->setMinimumSize(qMin(w->minimumWidth(), width), qMin(w->minimumHeight(), height));
+    w->resize(width, height);
 }
 
 void startWindowDrag() {

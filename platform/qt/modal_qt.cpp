@@ -11,8 +11,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,8 +64,24 @@ protected:
     }
 };
 
+// Room the window manager's title bar takes beside the caption: its icon,
+// its buttons and their margins.
+constexpr int TitleBarButtonsRoom = 110;
+
+// A box is as wide as its caption needs in the title bar, as the desktop's
+// own boxes are: "Value entered out of range" is longer than its text.
+void fitCaption(QMessageBox& box) {
+    QFont title = box.font();
+    title.setBold(true);
+    const int need = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + TitleBarButtonsRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 int showMessageBox(const MessageBoxSpec& spec, QWidget* owner) {
     MessageBox box(iconOf(spec.flags), toQString(spec.caption), toQString(spec.text), QMessageBox::NoButton, owner);
+    fitCaption(box);
     switch (spec.flags & MbButtonsMask) {
         case MbYesNo:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -117,6 +135,7 @@ void addItems(QMenu* menu, const std::vector<MenuItem>& items) {
             case MenuItem::Separator: menu->addSeparator(); break;
             case MenuItem::Submenu: {
                 auto* sub = new ContextMenu(toQString(it.text), menu);
+                sub->setSeparatorsCollapsible(false);
                 menu->addMenu(sub);
                 addItems(sub, it.children);
                 break;
@@ -375,6 +394,8 @@ int trackPopupMenu(const Menu& menu, Point screen) {
     if (b.scripted && b.scripted->menu) return b.scripted->menu(menu, screen);
     if (!b.app) return 0;
     ContextMenu m(b.main.data());
+    // The menu shows its separators as built: two in a row stay two.
+    m.setSeparatorsCollapsible(false);
     addItems(&m, menu.items);
     QAction* chosen = m.exec(QPoint(screen.x, screen.y));
     return chosen ? chosen->data().toInt() : 0;

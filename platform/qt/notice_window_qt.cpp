@@ -33,6 +33,9 @@ bool openNoticeWindow(const std::string& text, int opacity) {
     auto* w = new NoticeWidget(qt::toQString(text));
     w->setWindowOpacity(opacity / 255.0);
     qt::placeOverOwner(w, dlg::Notice, w->units, b.main.data());
+    // A passing notice of the program gets no task-bar button of its own.
+    w->winId();
+    qt::keepOutOfTaskBar(w);
     w->show();
     b.notice = w;
     return true;

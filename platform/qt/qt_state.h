@@ -157,6 +157,12 @@ void flushX11();
 // Whether the program holding the X11 clipboard answers a request within
 // the time; true where there is nothing to ask (no X11, own or no owner).
 bool clipboardOwnerAnswers(int timeoutMs);
+// Asks the window manager to keep a created, not yet shown window out of the
+// task bar and the pager (_NET_WM_STATE); nothing without X11.
+void keepOutOfTaskBar(QWidget* w);
+// Calls off a drag of the window that the window manager was asked for and
+// may not have begun yet (_NET_WM_MOVERESIZE_CANCEL); nothing without X11.
+void cancelSystemMove(QWidget* w);
 // Ends a show of a countdown's seconds (plat::carrySeconds), if one runs;
 // with resumeTicks its timer fires again at the run's next whole second, or
 // at once when the show's minute is over (the thread may have found the

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "platform/qt/keys_qt.h"
 #include "platform/qt/qt_state.h"
@@ -75,7 +76,16 @@ void TimerWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void TimerWidget::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && windowHandle()) windowHandle()->startSystemMove();
+    if (e->button() == Qt::LeftButton && windowHandle()) moveAsked = windowHandle()->startSystemMove();
+}
+
+// Once the window manager drags the window, the release goes to it and ends
+// the drag there. A release that still reaches the window came before the
+// drag began (a tap, a click with no time between press and release): the
+// drag would start with the button already up and keep the pointer and the
+// keyboard, so it is called off.
+void TimerWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && std::exchange(moveAsked, false)) plat::qt::cancelSystemMove(this);
 }
 
 void TimerWidget::closeEvent(QCloseEvent* e) {
@@ -106,6 +116,12 @@ bool openTimerWindow(const TimerWindowSpec& spec) {
     w->setWindowTitle(qt::toQString(spec.title));
     // Showing paints the whole face; the next request repaints what changed since.
     if (spec.face) takeChanges(qt::surfaceImage(spec.face), w->lastPainted, spec.size, spec.size);
+    // A utility window of the program, over its other windows, with no
+    // button of its own in the task bar. It stays unowned by the main
+    // window, as window managers minimise owned windows with their owner,
+    // and the minutes are to be seen while the sheet is minimised.
+    w->winId();
+    qt::keepOutOfTaskBar(w);
     w->show();
     b.timerWindow = w;
     return true;

@@ -26,6 +26,12 @@ void deliver(const plat::Event& e) {
     plat::qt::dispatch(e);
 }
 
+QDBusMessage notificationCall(const QString& method) {
+    return QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), method);
+}
+
 }  // namespace
 
 namespace plat::qt {
@@ -42,6 +48,12 @@ QIcon programIcon() {
 namespace plat {
 
 bool systemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+// On X11 Qt follows the tray's selection (_NET_SYSTEM_TRAY_S<n>) for an icon
+// that is to be shown: it embeds it when a host takes the selection, after
+// Klemmora started or when a panel restarts, and waits without a window
+// while there is none.
+bool systemTrayWatched() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 bool createTrayIcon(const Event& onClick, const std::string& toolTip) {
     if (trayIcon()) return true;
@@ -96,18 +108,25 @@ void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp12
         if (done) done("no session bus");
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    call << QStringLiteral("Klemmora") << 0u << QStringLiteral("klemmora") << qt::toQString(summaryCp1252)
-         << qt::toQString(bodyCp1252) << QStringList() << QVariantMap() << -1;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), qApp);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [done](QDBusPendingCallWatcher* w) {
-                         QDBusPendingReply<unsigned> reply = *w;
-                         if (done) done(reply.isError() ? qt::fromQString(reply.error().message()) : std::string());
-                         w->deleteLater();
-                     });
+    // A server that reads markup in the body would take a task's "<b>" or
+    // "&" for its own; it is asked each time, as the server may have been
+    // replaced since the last notification.
+    auto* asked = new QDBusPendingCallWatcher(bus.asyncCall(notificationCall(QStringLiteral("GetCapabilities"))), qApp);
+    const QString summary = qt::toQString(summaryCp1252), body = qt::toQString(bodyCp1252);
+    QObject::connect(asked, &QDBusPendingCallWatcher::finished, asked, [=](QDBusPendingCallWatcher* w) {
+        QDBusPendingReply<QStringList> capabilities = *w;
+        w->deleteLater();
+        const bool markup = !capabilities.isError() && capabilities.value().contains(QStringLiteral("body-markup"));
+        QDBusMessage call = notificationCall(QStringLiteral("Notify"));
+        call << QStringLiteral("Klemmora") << 0u << QStringLiteral("klemmora") << summary
+             << (markup ? body.toHtmlEscaped() : body) << QStringList() << QVariantMap() << -1;
+        auto* sent = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), qApp);
+        QObject::connect(sent, &QDBusPendingCallWatcher::finished, sent, [done](QDBusPendingCallWatcher* s) {
+            QDBusPendingReply<unsigned> reply = *s;
+            if (done) done(reply.isError() ? qt::fromQString(reply.error().message()) : std::string());
+            s->deleteLater();
+        });
+    });
 }
 
 }  // namespace plat

@@ -103,10 +103,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 public:
     bool closingByProgram = false;
+    bool moveAsked = false;  // the window manager was asked to drag it
 
 private:
     void showTip(QHelpEvent* he);

@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -73,13 +75,22 @@ bool isAscii(const std::string& s) {
 // The title's two properties in one request batch, with the program's
 // interest in property changes switched off around them, so that nothing
 // comes back; the caller flushes.
-void sendTitle(xcb_connection_t* c, const BackendState::X11TitleTarget& t, const char* utf8, std::uint32_t utf8Size,
-               const char* latin1, std::uint32_t latin1Size) {
-    std::uint32_t quiet = t.eventMask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
-    xcb_change_window_attributes(c, t.window, XCB_CW_EVENT_MASK, &quiet);
+void sendTitleProperties(xcb_connection_t* c, const BackendState::X11TitleTarget& t, const char* utf8,
+                         std::uint32_t utf8Size, const char* latin1, std::uint32_t latin1Size) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, t.window, t.netWmName, t.utf8String, 8, utf8Size, utf8);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, t.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, latin1Size,
                         latin1);
+}
+
+std::uint32_t quietMask(const BackendState::X11TitleTarget& t) {
+    return t.eventMask & ~std::uint32_t(XCB_EVENT_MASK_PROPERTY_CHANGE);
+}
+
+void sendTitle(xcb_connection_t* c, const BackendState::X11TitleTarget& t, const char* utf8, std::uint32_t utf8Size,
+               const char* latin1, std::uint32_t latin1Size) {
+    std::uint32_t quiet = quietMask(t);
+    xcb_change_window_attributes(c, t.window, XCB_CW_EVENT_MASK, &quiet);
+    sendTitleProperties(c, t, utf8, utf8Size, latin1, latin1Size);
     xcb_change_window_attributes(c, t.window, XCB_CW_EVENT_MASK, &t.eventMask);
 }
 
@@ -119,6 +130,41 @@ void flushX11() {
     if (xcb_connection_t* c = x11Connection()) xcb_flush(c);
 }
 
+void cancelSystemMove(QWidget* w) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) return;
+    xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
+    if (moveResize == XCB_ATOM_NONE) return;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = static_cast<xcb_window_t>(w->winId());
+    m.type = moveResize;
+    const QPoint at = QCursor::pos();
+    m.data.data32[0] = static_cast<std::uint32_t>(at.x());
+    m.data.data32[1] = static_cast<std::uint32_t>(at.y());
+    m.data.data32[2] = 11;  // _NET_WM_MOVERESIZE_CANCEL
+    m.data.data32[3] = 1;   // the left button
+    m.data.data32[4] = 1;   // asked by an application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+}
+
+// Qt has no flag for it. Written before the window is mapped, where the
+// window manager reads it; Qt keeps what it finds there when it adds its own.
+void keepOutOfTaskBar(QWidget* w) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) return;
+    xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    xcb_atom_t skip[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    if (state == XCB_ATOM_NONE || skip[0] == XCB_ATOM_NONE || skip[1] == XCB_ATOM_NONE) return;
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, static_cast<xcb_window_t>(w->winId()), state, XCB_ATOM_ATOM, 32, 2,
+                        skip);
+}
+
 namespace {
 
 // The seconds of a countdown between two whole minutes, shown by a thread of
@@ -148,6 +194,13 @@ struct SecondsCarrier {
     // was made from, and freed with the window.
     xcb_window_t markerWindow = 0;
     const plat::Surface* markerSource = nullptr;
+    // While seconds are shown the main window hears of no property changes:
+    // a window manager answers each new title by writing its own two
+    // properties (the visible name and icon name), which would wake the
+    // program twice a second. UI thread only.
+    xcb_window_t deafWindow = 0;
+    std::uint32_t fullMask = 0;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
 };
 
 SecondsCarrier& carrier() {
@@ -162,7 +215,7 @@ void showSecond(SecondsCarrier& k, int second) {
     // The countdown's titles are ASCII: the same bytes in both properties.
     const std::string& title = k.titles[second % 4];
     const auto length = static_cast<std::uint32_t>(title.size());
-    sendTitle(c, k.window, title.data(), length, title.data(), length);
+    sendTitleProperties(c, k.window, title.data(), length, title.data(), length);
     if (k.showMarker) {
         int phase = (second + 1) % 2;
         xcb_copy_area(c, k.pixmap, k.window.window, k.gc, 0, static_cast<std::int16_t>(k.markerHeight * phase),
@@ -170,6 +223,31 @@ void showSecond(SecondsCarrier& k, int second) {
                       static_cast<std::uint16_t>(k.markerWidth), static_cast<std::uint16_t>(k.markerHeight));
     }
     xcb_flush(c);
+}
+
+// The window manager may have minimised or restored the window while the
+// program was not listening; Qt learns it here, before anything asks.
+void catchUpMinimised(SecondsCarrier& k, xcb_connection_t* c, xcb_window_t window) {
+    QWidget* w = backend().main.data();
+    if (!w || !w->testAttribute(Qt::WA_WState_Created) || static_cast<xcb_window_t>(w->winId()) != window) return;
+    if (k.wmState == XCB_ATOM_NONE) k.wmState = internAtom(c, "WM_STATE");
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, k.wmState, k.wmState, 0, 2), nullptr);
+    if (!r) return;
+    // ICCCM: the first word is the state; 3 is iconic.
+    bool iconic = xcb_get_property_value_length(r) >= 4 && *static_cast<std::uint32_t*>(xcb_get_property_value(r)) == 3;
+    std::free(r);
+    if (iconic == w->isMinimized()) return;
+    w->setWindowState(iconic ? (w->windowState() | Qt::WindowMinimized) : (w->windowState() & ~Qt::WindowMinimized));
+}
+
+// Ends the deafness of the show's window. UI thread.
+void hearPropertiesAgain(SecondsCarrier& k) {
+    xcb_window_t window = std::exchange(k.deafWindow, 0);
+    xcb_connection_t* c = x11Connection();
+    if (!window || !c) return;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &k.fullMask);
+    catchUpMinimised(k, c, window);
 }
 
 // The show's minute has run out by the clock and its timer has not fired:
@@ -183,6 +261,7 @@ void timerIsLate(unsigned generation) {
         k.active = false;
         k.latePending = false;
     }
+    hearPropertiesAgain(k);
     QTimer* timer = runningTimer(k.timerId);
     if (!timer) return;
     timer->stop();
@@ -289,6 +368,7 @@ void interruptSeconds(bool resumeTicks) {
         endSecond = k.endSecond;
     }
     if (wasActive) k.wake.notify_one();
+    hearPropertiesAgain(k);
     if (!resumeTicks || (!wasActive && !late)) return;
     QTimer* timer = runningTimer(timerId);
     if (!timer) return;
@@ -349,6 +429,12 @@ bool carrySeconds(const SecondsShow& show) {
     interruptSeconds(false);
     bool marker = show.marker && keepMarker(k, c, window, show.marker);
     if (show.marker && !marker) return false;
+    // Deaf to property changes until the show ends: the thread's titles
+    // would come back as the window manager's echoes of them.
+    std::uint32_t quiet = quietMask(target);
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &quiet);
+    k.deafWindow = window;
+    k.fullMask = target.eventMask;
     {
         std::lock_guard<std::mutex> hold(k.lock);
         k.connection = c;

@@ -134,6 +134,8 @@ using win32::tray;
 
 bool systemTrayAvailable() { return FindWindowA("Shell_TrayWnd", nullptr) != nullptr; }
 
+bool systemTrayWatched() { return false; }
+
 bool createTrayIcon(const Event& onClick, const std::string& toolTip) {
     auto& t = tray();
     if (t.shown) return true;

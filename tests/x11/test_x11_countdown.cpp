@@ -221,13 +221,15 @@ TEST_F(X11Countdown, TitleAndMarkerReachTheServerEverySecond) {
     EXPECT_LE(ticks, ticksBeforeKey + 2) << "the seconds were not handed over again";
     EXPECT_EQ(plat::title().rfind("25 min ", 0), 0u) << plat::title();
 
-    // The program still hears of its window's property changes: it asks for
-    // them again after each title.
-    EXPECT_TRUE(observer.allEventMasks(window) & XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // While the seconds are shown the program hears of no property change
+    // of its window: a window manager's answers to each title would wake it.
+    EXPECT_FALSE(observer.allEventMasks(window) & XCB_EVENT_MASK_PROPERTY_CHANGE);
 
-    // Once stopped, nothing of the countdown comes back to the title.
+    // Once stopped, nothing of the countdown comes back to the title, and
+    // the program hears of its window's property changes again.
     sendCommand(*app, CmdStopTimer);
     runFor(1500);
+    EXPECT_TRUE(observer.allEventMasks(window) & XCB_EVENT_MASK_PROPERTY_CHANGE);
     EXPECT_EQ(plat::title().rfind("Klemmora", 0), 0u) << plat::title();
     EXPECT_EQ(observer.property(window, netName), plat::title());
     EXPECT_EQ(observer.property(window, XCB_ATOM_WM_NAME), plat::title());
