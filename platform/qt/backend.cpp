@@ -86,6 +86,9 @@ bool initBackend(int argc, char** argv) {
     if (plainImages) qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setQuitOnLastWindowClosed(false);
     qt::installFontSubstitutes();
+    // Pictures made before the window knows its screen are made for the
+    // finest screen there is.
+    b.surfaceScale = b.app->devicePixelRatio();
     return true;
 }
 
@@ -128,6 +131,11 @@ void resetBackend() {
     b.gatheredRepaint = QRegion();
     b.shapedPart = {};
     b.shownSurface = nullptr;
+    b.zoom = 1.0;
+    b.surfaceScale = b.app ? b.app->devicePixelRatio() : 1.0;
+    b.outline = {};
+    b.sheetSize = {};
+    b.rescalePosted = false;
     b.urlSink = nullptr;
     b.clockOverride.reset();
     setMonotonicOverride(std::nullopt);

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -195,11 +197,66 @@ QImage picture(int id, int maxHeight) {
     return img;
 }
 
+namespace {
+
+// Pictures made for another scale, kept for the next asker: a page and its
+// clean copy ask for the same skin one after the other.
+struct ScaledEntry {
+    int id = 0, maxHeight = 0;
+    double scale = 0;
+    QString folder;
+    QImage image;
+};
+std::deque<ScaledEntry>& scaledCache() {
+    static std::deque<ScaledEntry> c;
+    return c;
+}
+
+}  // namespace
+
+QImage scaledPicture(int id, double scale, int maxHeight) {
+    if (scale == 1.0) return picture(id, maxHeight);
+    const QString folder = pictureFolder();
+    auto& held = scaledCache();
+    for (const ScaledEntry& e : held)
+        if (e.id == id && e.scale == scale && e.maxHeight == maxHeight && e.folder == folder) return e.image;
+    // The picture's size in the program's pixels is that of its plain copy.
+    QImageReader plain(QString("%1/%2.png").arg(folder).arg(id), "png");
+    plain.setAutoDetectImageFormat(false);
+    QSize size = plain.size();
+    // The copy drawn for the nearest scale at or above, else the finest one.
+    QImage source;
+    int made = 1;
+    for (int n = std::max(2, int(std::ceil(scale - 1e-9))); n <= 3 && source.isNull(); ++n) {
+        source = readPng(QString("%1/%2@%3x.png").arg(folder).arg(id).arg(n));
+        made = n;
+    }
+    for (int n = 3; n >= 2 && source.isNull(); --n) {
+        source = readPng(QString("%1/%2@%3x.png").arg(folder).arg(id).arg(n));
+        made = n;
+    }
+    if (source.isNull()) {
+        source = picture(id);
+        made = 1;
+    }
+    if (source.isNull()) return {};
+    if (!size.isValid()) size = QSize(source.width() / made, source.height() / made);
+    const QSize target(toDevice(size.width(), scale), toDevice(size.height(), scale));
+    if (source.size() != target) source = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int rows = toDevice(std::min(size.height(), std::max(maxHeight, 1)), scale);
+    source = ownCopy(source, rows);
+    held.push_back({id, maxHeight, scale, folder, source});
+    if (held.size() > 4) held.pop_front();
+    return source;
+}
+
 }  // namespace plat::qt
 
 namespace plat {
 
 void prefetchPictures(const int* ids, int count, int maxHeight) {
+    // Above scale 1 the pictures are read at their own scale when asked for.
+    if (qt::backend().surfaceScale != 1.0) return;
     auto& c = qt::cache();
     std::lock_guard lock(c.m);
     for (int i = 0; i < count; ++i) {
@@ -235,6 +292,7 @@ void cancelPrefetch() {
     std::lock_guard lock(c.m);
     c.entries.clear();
     c.lastDecoded.clear();
+    qt::scaledCache().clear();
 }
 
 }  // namespace plat
