@@ -616,6 +616,25 @@ void paintFrom(const Surface* s, int width, int height) {
         p.setClipping(false);
         return;
     }
+    // Where the window's device pixels are the picture's, they are copied
+    // one for one, in device pixels.
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (ratio * b.zoom == scale) {
+        p.save();
+        p.scale(1 / ratio, 1 / ratio);
+        const QRect devicePage = QRect(0, 0, qt::toDevice(width, scale), qt::toDevice(height, scale)) & img.rect();
+        for (const QRect& r : b.paintRegion) {
+            const int left = int(std::floor(r.left() * ratio)), top = int(std::floor(r.top() * ratio));
+            const QRect part = QRect(QPoint(left, top), QPoint(int(std::ceil((r.right() + 1) * ratio)) - 1,
+                                                               int(std::ceil((r.bottom() + 1) * ratio)) - 1)) &
+                               devicePage;
+            if (part.isEmpty()) continue;
+            p.setClipRect(part);
+            p.drawImage(part.topLeft(), img, part);
+        }
+        p.restore();
+        return;
+    }
     // The picture's device pixels onto the window's, which may be others.
     const QRectF onWindow(0, 0, width * b.zoom, height * b.zoom);
     const QRectF ofPicture(0, 0, qt::toDevice(width, scale), qt::toDevice(height, scale));

@@ -227,14 +227,15 @@ QImage scaledPicture(int id, double scale, int maxHeight) {
     // The copy drawn for the nearest scale at or above, else the finest one.
     QImage source;
     int made = 1;
-    for (int n = std::max(2, int(std::ceil(scale - 1e-9))); n <= 3 && source.isNull(); ++n) {
-        source = readPng(QString("%1/%2@%3x.png").arg(folder).arg(id).arg(n));
-        made = n;
-    }
-    for (int n = 3; n >= 2 && source.isNull(); --n) {
-        source = readPng(QString("%1/%2@%3x.png").arg(folder).arg(id).arg(n));
-        made = n;
-    }
+    const auto madeFor = [&](int n) {
+        const QString path = QString("%1/%2@%3x.png").arg(folder).arg(id).arg(n);
+        if (QFileInfo::exists(path)) {
+            source = readPng(path);
+            made = n;
+        }
+    };
+    for (int n = std::max(2, int(std::ceil(scale - 1e-9))); n <= 3 && source.isNull(); ++n) madeFor(n);
+    for (int n = 3; n >= 2 && source.isNull(); --n) madeFor(n);
     if (source.isNull()) {
         source = picture(id);
         made = 1;
