@@ -81,6 +81,7 @@ bool initBackend(int argc, char** argv) {
     // waits until that has happened.
     const bool qtEditsEnvironment = qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID");
     if (!qtEditsEnvironment) qt::warmUpFontConfig();
+    b.givenScreens = qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("configfile"));
     b.app = new QApplication(b.argc, b.argv);
     qt::finishFontWarmUp();
     if (plainImages) qunsetenv("QT_XCB_NO_MITSHM");

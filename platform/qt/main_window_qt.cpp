@@ -36,9 +36,9 @@ namespace {
 void sendMouse(EventKind kind, QMouseEvent* e) {
     const double zoom = backend().zoom;
     QPoint p = e->position().toPoint();
-    // A zoomed sheet's pixel is the one the pointer is over.
+    // A zoomed sheet's pixel is the one under the middle of the pointer's.
     if (zoom != 1.0)
-        p = QPoint(int(std::floor(e->position().x() / zoom)), int(std::floor(e->position().y() / zoom)));
+        p = QPoint(int(std::floor((e->position().x() + 0.5) / zoom)), int(std::floor((e->position().y() + 0.5) / zoom)));
     dispatch(Event{kind, 0, 0, p.x(), p.y()});
 }
 
@@ -313,7 +313,7 @@ namespace {
 // screens in a configuration file; only given ones are screens to fit.
 bool screensAreReal() {
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) return true;
-    return qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("configfile"));
+    return backend().givenScreens;
 }
 
 // The zoom the settings ask for, per cent: none or nonsense is 100.

@@ -122,6 +122,9 @@ struct BackendState {
     } outline;
     QSize sheetSize;  // the client size the program asked for, in its pixels
     bool rescalePosted = false;
+    // Qt's offscreen platform was given screens of its own (a configuration
+    // file named with the platform when the backend started).
+    bool givenScreens = false;
 
     std::optional<LocalTime> clockOverride;
     std::function<void(const std::string&)> urlSink;

@@ -18,7 +18,8 @@ void MainWidget::showTip(QHelpEvent* he) {
     // The areas are the sheet's; the window may show it zoomed.
     const double zoom = backend().zoom;
     const QPoint at = zoom == 1.0 ? he->pos()
-                                  : QPoint(int(std::floor(he->pos().x() / zoom)), int(std::floor(he->pos().y() / zoom)));
+                                  : QPoint(int(std::floor((he->pos().x() + 0.5) / zoom)),
+                                           int(std::floor((he->pos().y() + 0.5) / zoom)));
     for (const auto& t : tips) {
         if (t.rect.contains(at)) {
             const QRect shown = zoom == 1.0 ? t.rect
