@@ -97,6 +97,29 @@ TEST_F(X11ScreensTest, TheServerHoldsTheSheetAtTheDevicesResolution) {
     EXPECT_LT(repeated * 10, inked) << "columns of the text repeat as in a blown-up picture";
 }
 
+// The caret on the server inverts the sheet's pixels under it, at any ratio.
+TEST_F(X11ScreensTest, TheCaretIsShownInvertedOnTheServer) {
+    type("illicit");
+    key(plat::VkHome);
+    QWidget* caret = plat::qt::backend().caret.data();
+    ASSERT_TRUE(caret && plat::caretVisible());
+    const double ratio = w->devicePixelRatioF();
+    const QRect g = caret->geometry();
+    const QRect at(int(g.x() * ratio), int(g.y() * ratio), int(g.width() * ratio), int(g.height() * ratio));
+    const QImage& page = plat::qt::surfaceImage(surf(a(), PageTodo, FocusedPage));
+    // The caret blinks: within a second, a frame shows it.
+    int inverted = 0;
+    for (int i = 0; i < 20 && inverted < at.width() * at.height() * 3 / 4; ++i) {
+        const QImage shown = serverPixels();
+        inverted = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                inverted += (shown.pixel(x, y) & 0xFFFFFF) != (page.pixel(x, y) & 0xFFFFFF);
+        QTest::qWait(60);
+    }
+    EXPECT_GE(inverted, at.width() * at.height() * 3 / 4);
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The display the environment names, before any test asks for the backend.
