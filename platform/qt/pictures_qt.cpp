@@ -247,7 +247,7 @@ QImage scaledPicture(int id, double scale, int maxHeight) {
     const int rows = toDevice(std::min(size.height(), std::max(maxHeight, 1)), scale);
     source = ownCopy(source, rows);
     held.push_back({id, maxHeight, scale, folder, source});
-    if (held.size() > 4) held.pop_front();
+    if (held.size() > 1) held.pop_front();
     return source;
 }
 
