@@ -355,6 +355,10 @@ QRect workAreaNear(const QRect& r) {
 
 QRect keptOnScreen(const QRect& r) {
     if (!screensAreReal()) return r;
+    // Whole on the screens, across two of them maybe: where it was put.
+    QRegion free;
+    for (QScreen* s : QGuiApplication::screens()) free += s->availableGeometry();
+    if ((QRegion(r) - free).isEmpty()) return r;
     const QRect area = workAreaNear(r);
     if (!area.isValid()) return r;
     const auto place = [](int at, int length, int from, int room) {
@@ -378,9 +382,9 @@ void rescaleMainWindow() {
     b.zoom = zoom;
     b.surfaceScale = ratio * zoom;
     const QSize shown(toWindow(b.sheetSize.width()), toWindow(b.sheetSize.height()));
+    // Not moved: the user may be dragging it from one screen to the other.
     w->setMaximumSize(shown);
     w->resize(shown);
-    w->move(keptOnScreen(QRect(w->pos(), shown)).topLeft());
     applyOutline();
     placeCaret();
     rescaleSurfaces(b.surfaceScale);

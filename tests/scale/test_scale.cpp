@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "app/dispatch.h"
@@ -113,6 +115,11 @@ TEST_F(ScaleTest, TypedTextAndMarksRepeatNoRowOrColumn) {
     const QImage text = devicePart(page(), 60, 60, 360, 31);
     EXPECT_LT(repeatedShare(text, true), blownUp / 3) << "columns of the text";
     EXPECT_LT(repeatedShare(text, false), blownUp / 3) << "rows of the text";
+    // The tomatoes fill their cells as at scale 1: red in each cell's middle.
+    for (int cell : {0, 1}) {
+        const QRgb middle = plat::pixelAt(surf(a(), PageTodo, FocusedPage), 445 + 28 * cell + 14, 55 + 15);
+        EXPECT_GT(qRed(middle), qGreen(middle) + 80) << "cell " << cell;
+    }
     const QImage marks = devicePart(page(), 445, 55, 56, 31);
     EXPECT_LT(repeatedShare(marks, true), blownUp / 2) << "columns of the marks";
     EXPECT_LT(repeatedShare(marks, false), blownUp / 2) << "rows of the marks";
@@ -204,4 +211,24 @@ TEST_F(ScaleTest, TheLettersUnderTheCaretStayReadable) {
         key(plat::VkEnd);
         for (int i = 0; i < 7; ++i) key(plat::VkBack);
     }
+}
+
+// The skins made for the ratio are kept in the cache folder: the next start
+// maps them instead of making them again, and a damaged copy is made anew.
+TEST_F(ScaleTest, TheSkinsMadeForTheRatioAreKeptForTheNextStart) {
+    if (ratio == 1.0) GTEST_SKIP() << "at scale 1 the shipped pictures are used as they are";
+    const std::string copy = root + "/cache/klemmora/pictures/107@" + std::to_string(std::lround(ratio * 1000)) + ".rgb32";
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    const auto size = std::filesystem::file_size(copy);
+    EXPECT_EQ(size, 32u + std::uint64_t(dev(670)) * dev(1300) * 4);
+    const QImage first = plat::qt::surfaceImage(surf(a(), PageTodo, FocusedSkin)).copy();
+    restartProgram();
+    const QImage& again = plat::qt::surfaceImage(surf(a(), PageTodo, FocusedSkin));
+    EXPECT_EQ(again, first);
+    EXPECT_GT(plat::qt::releaseFilePages(again), 0) << "the skin's pixels are the file's";
+    // Cut short, as by a full disk: refused, made again, and the sheet as before.
+    std::filesystem::resize_file(copy, size / 2);
+    restartProgram();
+    EXPECT_EQ(plat::qt::surfaceImage(surf(a(), PageTodo, FocusedSkin)), first);
+    EXPECT_EQ(std::filesystem::file_size(copy), size);
 }

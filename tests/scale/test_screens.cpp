@@ -185,7 +185,7 @@ TEST_F(ScreensTest, AStoredTimerWindowPlaceIsMovedOntoTheNearestScreen) {
         QPoint expected;
     };
     const Case cases[] = {
-        {1340, 100, {1340, 100}},                   // across two screens: left as it is, whole on the union
+        {1340, 100, {1340, 100}},                   // across two screens, whole on them: left alone
         {1360, 760, {1366, 760}},                   // mostly on the dense screen: put wholly on it
         {5000, 5000, {1366 + 1600 - 56, 1200 - 56}},  // far beyond the dense one
         {100, 300, {100, 300}},                     // on the screen: left alone
@@ -199,10 +199,6 @@ TEST_F(ScreensTest, AStoredTimerWindowPlaceIsMovedOntoTheNearestScreen) {
         ASSERT_TRUE(t);
         const QRect placed = t->geometry();
         closeTimerWindow(a());
-        if (c.x == 1340) {
-            EXPECT_TRUE(Laptop.contains(placed) || Dense.contains(placed)) << placed.x() << "," << placed.y();
-            continue;
-        }
         EXPECT_EQ(placed.topLeft(), c.expected) << c.x << "," << c.y;
     }
 }
