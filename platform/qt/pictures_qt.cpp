@@ -297,12 +297,10 @@ QImage scaledPicture(int id, double scale, int maxHeight) {
     if (large) {
         const QSize full(toDevice(size.width(), scale), toDevice(size.height(), scale));
         const int rows = toDevice(std::min(size.height(), std::max(maxHeight, 1)), scale);
+        // Each asker maps a copy of its own, as with the shipped pictures: a
+        // page drawn on takes memory only for the parts it was drawn on.
         QImage mapped = mapScaledCopy(copy, full, rows);
-        if (!mapped.isNull()) {
-            held.push_back({id, maxHeight, scale, folder, mapped});
-            if (held.size() > 1) held.pop_front();
-            return mapped;
-        }
+        if (!mapped.isNull()) return mapped;
     }
     // The copy drawn for the nearest scale at or above, else the finest one.
     QImage source;
@@ -333,7 +331,7 @@ QImage scaledPicture(int id, double scale, int maxHeight) {
     // pixels are the file cache's rather than this program's own.
     if (large && writeScaledCopy(copy, source)) {
         QImage mapped = mapScaledCopy(copy, source.size(), rows);
-        if (!mapped.isNull()) source = mapped;
+        if (!mapped.isNull()) return mapped;
     }
     if (source.height() > rows || !source.isDetached()) source = ownCopy(source, rows);
     held.push_back({id, maxHeight, scale, folder, source});
