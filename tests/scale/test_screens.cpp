@@ -5,6 +5,7 @@
 // goes to the second, and windows are kept on the screens.
 #include <QApplication>
 #include <QScreen>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -29,6 +30,18 @@
 #include "tests/harness.h"
 
 namespace {
+
+// Lets the event loop run until the condition holds, five seconds at most.
+// (Qt's own waiting checks report to its test library, which gtest never hears.)
+template <class Condition>
+bool eventually(Condition holds) {
+    QDeadlineTimer deadline(5000);
+    while (!holds()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 int lum(QRgb c) { return (qRed(c) * 30 + qGreen(c) * 59 + qBlue(c) * 11) / 100; }
 
@@ -136,8 +149,8 @@ TEST_F(ScreensTest, MovedToADenserScreenThePageIsDrawnAgainAtItsRatio) {
     const plat::Point caret = plat::caretPos();
     MainWidget* w = mainWidget();
     w->move(Dense.topLeft() + QPoint(100, 50));
-    QTRY_COMPARE(w->screen()->name(), QString("dense"));
-    QTRY_COMPARE(plat::qt::backend().surfaceScale, 2.0);
+    ASSERT_TRUE(eventually([&] { return w->screen()->name() == "dense"; }));
+    ASSERT_TRUE(eventually([] { return plat::qt::backend().surfaceScale == 2.0; }));
     EXPECT_DOUBLE_EQ(zoom(), 1.0);
     EXPECT_EQ(w->size(), QSize(670, 865));
     EXPECT_EQ(page().size(), QSize(1340, 1800));
@@ -170,8 +183,8 @@ TEST_F(ScreensTest, MovedToADenserScreenThePageIsDrawnAgainAtItsRatio) {
     EXPECT_EQ(std::string(a().todo.lines.lineText[0], 5), "WrXit");
     // And back on the laptop screen, zoomed to fit again.
     w->move(QPoint(60, 0));
-    QTRY_COMPARE(w->screen()->name(), QString("laptop"));
-    QTRY_VERIFY(zoom() < 1.0);
+    ASSERT_TRUE(eventually([&] { return w->screen()->name() == "laptop"; }));
+    ASSERT_TRUE(eventually([this] { return zoom() < 1.0; }));
     EXPECT_TRUE(Laptop.contains(w->geometry()));
     EXPECT_EQ(page().size(), QSize(plat::qt::toDevice(670, zoom()), plat::qt::toDevice(900, zoom())));
 }

@@ -4,6 +4,7 @@
 // server holds the sheet's pixels at that resolution.
 #include <QApplication>
 #include <QScreen>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -18,6 +19,18 @@
 #include "tests/harness.h"
 
 namespace {
+
+// Lets the event loop run until the condition holds, five seconds at most.
+// (Qt's own waiting checks report to its test library, which gtest never hears.)
+template <class Condition>
+bool eventually(Condition holds) {
+    QDeadlineTimer deadline(5000);
+    while (!holds()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
 
 int lum(QRgb c) { return (qRed(c) * 30 + qGreen(c) * 59 + qBlue(c) * 11) / 100; }
 
@@ -36,7 +49,7 @@ protected:
         plat::showMainWindow();
         w = plat::qt::backend().main.data();
         ASSERT_TRUE(w);
-        QTRY_VERIFY(w->windowHandle() && w->windowHandle()->isExposed());
+        ASSERT_TRUE(eventually([this] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
     }
     // The window's pixels as the X server holds them.
     QImage serverPixels() {
@@ -55,7 +68,9 @@ TEST_F(X11ScreensTest, EveryRowIsInsideTheWorkAreaThePanelLeaves) {
     if (w->screen()->geometry().height() * w->devicePixelRatioF() > 900) GTEST_SKIP() << "a screen the sheet fits";
     EXPECT_EQ(w->screen()->availableGeometry(), area);
     // The window manager may place it; wait until it stands still inside.
-    QTRY_VERIFY(area.contains(w->frameGeometry()));
+    ASSERT_TRUE(eventually([&] { return area.contains(w->frameGeometry()); }))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+        << w->frameGeometry().height();
     for (int row = 0; row < 25; ++row) {
         const plat::Point top = plat::clientToScreen({60, 60 + 31 * row});
         const plat::Point bottom = plat::clientToScreen({60, 60 + 31 * row + 30});
