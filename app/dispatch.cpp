@@ -101,6 +101,7 @@ std::string dispatch(App& a, const plat::Event& e) {
         case K::TimerWindowClosed: onTimerWindowClosed(a, e.x, e.y); break;
         case K::TimerWindowTip: return timerWindowTip(a);
         case K::User: onUser(a, e.a, e.b); break;
+        case K::ScaleChanged: remakePictures(a); break;
     }
     return {};
 }

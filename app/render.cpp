@@ -344,6 +344,41 @@ void applySkinAndFont(App& a, const std::string& skin) {
     invalidateAll(a);
 }
 
+// The pictures have lost their pixels to a new scale (the window went to a
+// screen of another pixel density): everything on them is drawn again, and
+// the view, the caret and the lines' lengths stay as they were.
+void remakePictures(App& a) {
+    auto& g = a.gfx;
+    if (!g.created) return;
+    const SheetLines todo = a.todo.lines, inv = a.inv.lines;
+    const auto view = a.view;
+    const bool inventoryReady = g.pageReady[PageInventory], statsReady = g.pageReady[PageStats];
+    for (int i = 0; i < 11; ++i) plat::loadPicture(g.buttonFace[i], WindowButtons[i].picture);
+    for (bool& ready : g.pageReady) ready = false;
+    loadSkinsAndFonts(a);
+    if (g.digitStrip) {
+        plat::loadPicture(g.digitStrip, 102);
+        plat::loadPicture(g.timerFace, 102);
+        plat::loadPicture(g.markPicture, 106);
+        g.faceMinutes = -1;
+    }
+    for (int i = 0; i < LineCount; ++i) a.todo.lines.lineLength[i] = a.todo.lines.caretColumn[i] = 0;
+    drawSheetLines(a, false);
+    refreshBadPomsIndicator(a, false);
+    drawHeadings(a);
+    std::memcpy(a.todo.lines.lineLength, todo.lineLength, sizeof todo.lineLength);
+    std::memcpy(a.todo.lines.caretColumn, todo.caretColumn, sizeof todo.caretColumn);
+    if (inventoryReady) preparePage(a, PageInventory);
+    a.inv.lines = inv;
+    a.view = view;
+    if (statsReady) preparePage(a, PageStats);
+    if (a.view.currentPage == PageStats) drawStatisticsPage(a);
+    else if (a.hasFocus) drawLineMarker(a, true);
+    plat::setCaretPos(a.view.caretX, a.view.caretY);
+    invalidateAll(a);
+    plat::invalidateTimerWindow();
+}
+
 void paintWindow(App& a) {
     if (!a.gfx.created) return;
     plat::paintFrom(surf(a, a.view.currentPage, a.hasFocus ? FocusedPage : DimmedPage), WindowWidth, WindowHeight);

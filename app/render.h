@@ -100,6 +100,8 @@ void drawFileTitle(App& a, const std::string& title);
 void loadSkin(App& a, int page, int bright, int dim);
 void applySkinAndFont(App& a, const std::string& skin);
 void paintWindow(App& a);
+// Draws every picture again after the platform changed their scale.
+void remakePictures(App& a);
 // Restores a rectangle of both page pictures from the clean skins, the
 // window buttons in it included.
 void eraseOn(App& a, int page, int x, int y, int w, int h);

@@ -1,5 +1,5 @@
 // The floor for start-up figures: a bare Qt window that paints one
-// 670 x 865 picture, then reports the moment of its first frame and quits.
+// 670 x 865 picture (at the device's resolution), then reports the moment of its first frame and quits.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -26,6 +26,13 @@ public:
         resize(670, 865);
     }
     void paintEvent(QPaintEvent*) override {
+        // On a dense screen the picture has the device's pixels (1340 x 1730 at 2).
+        const qreal ratio = devicePixelRatioF();
+        if (picture.devicePixelRatio() != ratio) {
+            picture = QImage(QSize(670, 865) * ratio, QImage::Format_RGB32);
+            picture.fill(QColor(250, 243, 205));
+            picture.setDevicePixelRatio(ratio);
+        }
         QPainter(this).drawImage(0, 0, picture);
         if (!painted) {
             painted = true;

@@ -68,4 +68,12 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKLEMMORA_TESTS=OFF -DKLEMMORA_BENCH=ON \
     "${launcher[@]}" >/dev/null
 cmake --build build-bench -j"$(nproc)" --target bare_window klemmora_firstframe klemmora_pomodoro klemmora_bench
-xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- "$self" --in-session "$@"
+# KLEMMORA_BENCH_SCALE=2 measures on a dense screen: every window, the bare
+# one included, at that device pixel ratio on a screen large enough for it.
+screen='1280x1024x24'
+if [ -n "${KLEMMORA_BENCH_SCALE:-}" ]; then
+    export QT_SCALE_FACTOR=$KLEMMORA_BENCH_SCALE
+    screen='2560x2048x24'
+    echo "Device pixel ratio $QT_SCALE_FACTOR"
+fi
+xvfb-run -a -s "-screen 0 $screen" dbus-run-session -- "$self" --in-session "$@"

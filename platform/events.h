@@ -26,6 +26,7 @@ enum class EventKind {
     TimerWindowClosed,  // the floating timer window was closed by the system
     TimerWindowTip, // the floating timer window asks for its tooltip text
     User,           // a = message number (1025..1028), b = its parameter
+    ScaleChanged,   // the window's pixels changed size: the pictures are made again
 };
 
 enum SizeKind : int { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };

@@ -82,11 +82,15 @@ bool initBackend(int argc, char** argv) {
     // waits until that has happened.
     const bool qtEditsEnvironment = qEnvironmentVariableIsSet("DESKTOP_STARTUP_ID");
     if (!qtEditsEnvironment) qt::warmUpFontConfig();
+    b.givenScreens = qEnvironmentVariable("QT_QPA_PLATFORM").contains(QLatin1String("configfile"));
     b.app = new QApplication(b.argc, b.argv);
     qt::finishFontWarmUp();
     if (plainImages) qunsetenv("QT_XCB_NO_MITSHM");
     QApplication::setQuitOnLastWindowClosed(false);
     qt::installFontSubstitutes();
+    // Pictures made before the window knows its screen are made for the
+    // finest screen there is.
+    b.surfaceScale = b.app->devicePixelRatio();
     return true;
 }
 
@@ -129,6 +133,11 @@ void resetBackend() {
     b.gatheredRepaint = QRegion();
     b.shapedPart = {};
     b.shownSurface = nullptr;
+    b.zoom = 1.0;
+    b.surfaceScale = b.app ? b.app->devicePixelRatio() : 1.0;
+    b.outline = {};
+    b.sheetSize = {};
+    b.rescalePosted = false;
     b.urlSink = nullptr;
     b.clockOverride.reset();
     setMonotonicOverride(std::nullopt);

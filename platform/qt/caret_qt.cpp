@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPainter>
+#include <cmath>
 
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
@@ -43,11 +44,39 @@ void CaretWidget::updateVisibility() {
     update();
 }
 
+// The caret inverts what lies under it by its picture's bits, so the
+// letters it stands on stay readable: the sheet's pixels there, exclusive-or
+// the picture, at the device's resolution.
 void CaretWidget::paintEvent(QPaintEvent*) {
     if (!made || hideCount != 0 || !phase) return;
     QPainter p(this);
-    if (!face.isNull()) p.drawImage(0, 0, face);
-    else p.fillRect(rect(), QColor(70, 90, 120));
+    auto& b = backend();
+    const plat::Surface* sheet = b.shownSurface;
+    if (!sheet) {
+        if (!face.isNull()) p.drawImage(rect(), face);
+        else p.fillRect(rect(), QColor(70, 90, 120));
+        return;
+    }
+    const double scale = plat::qt::surfaceScale(sheet);
+    const auto dev = [scale](int v) { return plat::qt::toDevice(v, scale); };
+    const QRect r = sheetRect;
+    const QRect under(dev(r.left()), dev(r.top()), dev(r.left() + r.width()) - dev(r.left()),
+                      dev(r.top() + r.height()) - dev(r.top()));
+    QImage pixels = plat::qt::surfaceImage(sheet).copy(under).convertToFormat(QImage::Format_RGB32);
+    QImage bits = face.isNull() ? QImage() : face.convertToFormat(QImage::Format_RGB32);
+    if (!bits.isNull() && bits.size() != pixels.size())
+        bits = bits.scaled(pixels.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int y = 0; y < pixels.height(); ++y) {
+        auto* px = reinterpret_cast<quint32*>(pixels.scanLine(y));
+        const auto* fx = bits.isNull() ? nullptr : reinterpret_cast<const quint32*>(bits.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) px[x] ^= (fx ? fx[x] : 0xFFFFFFu) & 0xFFFFFFu;
+    }
+    // The sheet's pixels map one to one onto the window's where the scales
+    // agree; elsewhere they are scaled to the caret's place.
+    const double zoom = b.zoom;
+    const QRectF place(r.left() * zoom - x(), r.top() * zoom - y(), r.width() * zoom, r.height() * zoom);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(place, pixels);
 }
 
 namespace plat::qt {
@@ -58,6 +87,18 @@ void makeCaretWidget() {
     if (!b.main || (b.caret && b.caret->parentWidget() == b.main)) return;
     b.caret = new CaretWidget(b.main, 1, 1);
     b.caret->show();
+}
+
+void placeCaret() {
+    CaretWidget* c = backend().caret.data();
+    if (!c) return;
+    const double zoom = backend().zoom;
+    const QRect r = c->sheetRect;
+    // Every window pixel the caret's sheet pixels touch.
+    const QRect shown(QPoint(int(std::floor(r.left() * zoom)), int(std::floor(r.top() * zoom))),
+                      QPoint(int(std::ceil((r.left() + r.width()) * zoom)) - 1,
+                             int(std::ceil((r.top() + r.height()) * zoom)) - 1));
+    c->setGeometry(shown);
 }
 
 }  // namespace plat::qt
@@ -77,7 +118,8 @@ void createCaret(int width, int height) {
     if (!b.main) return;
     qt::makeCaretWidget();
     CaretWidget* c = b.caret.data();
-    c->resize(width, height);
+    c->sheetRect.setSize(QSize(width, height));
+    qt::placeCaret();
     c->made = true;
     c->hideCount = 1;
     c->updateVisibility();
@@ -107,7 +149,8 @@ void hideCaret() {
 
 void setCaretPos(int x, int y) {
     if (CaretWidget* c = madeCaret()) {
-        c->move(x, y);
+        c->sheetRect.moveTopLeft(QPoint(x, y));
+        qt::placeCaret();
         c->wake();
         // An input method's candidate window follows the caret.
         if (c->parentWidget() && c->parentWidget()->hasFocus())
@@ -122,7 +165,7 @@ bool caretVisible() {
 
 Point caretPos() {
     CaretWidget* c = madeCaret();
-    return c ? Point{c->x(), c->y()} : Point{-1, -1};
+    return c ? Point{c->sheetRect.x(), c->sheetRect.y()} : Point{-1, -1};
 }
 
 }  // namespace plat

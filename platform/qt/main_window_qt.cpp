@@ -21,6 +21,7 @@
 #include "platform/qt/keys_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/store.h"
 #include "platform/window.h"
 
 using plat::Event;
@@ -35,8 +36,19 @@ using plat::qt::virtualKey;
 namespace {
 
 void sendMouse(EventKind kind, QMouseEvent* e) {
+    const double zoom = backend().zoom;
     QPoint p = e->position().toPoint();
+    // A zoomed sheet's pixel is the one under the middle of the pointer's.
+    if (zoom != 1.0)
+        p = QPoint(int(std::floor((e->position().x() + 0.5) / zoom)), int(std::floor((e->position().y() + 0.5) / zoom)));
     dispatch(Event{kind, 0, 0, p.x(), p.y()});
+}
+
+// The sheet's coordinates on the window and back.
+int toWindow(int v) { return plat::qt::toDevice(v, backend().zoom); }
+int fromWindow(int v) {
+    const double zoom = backend().zoom;
+    return zoom == 1.0 ? v : int(std::lround(v / zoom));
 }
 
 // The part of a region within the window's shape. The last answer is kept:
@@ -132,8 +144,13 @@ bool MainWidget::event(QEvent* e) {
 }
 
 void MainWidget::paintEvent(QPaintEvent* e) {
-    QPainter p(this);
     auto& b = backend();
+    // Painted at another device pixel ratio than the pictures were made
+    // for (the window went to another screen): they are made again, and
+    // this frame shows the old ones scaled meanwhile.
+    if (devicePixelRatioF() * b.zoom != b.surfaceScale && !std::exchange(b.rescalePosted, true))
+        QMetaObject::invokeMethod(this, [] { plat::qt::rescaleMainWindow(); }, Qt::QueuedConnection);
+    QPainter p(this);
     b.paintPainter = &p;
     b.paintRegion = withinShape(this, e->region());
     dispatch(Event{EventKind::Paint});
@@ -252,12 +269,12 @@ void MainWidget::closeEvent(QCloseEvent* e) {
 void MainWidget::resizeEvent(QResizeEvent* e) {
     QSize s = e->size();
     int kind = isMaximized() ? plat::SizeMaximized : isMinimized() ? plat::SizeMinimized : plat::SizeRestored;
-    dispatch(Event{EventKind::Size, kind, 0, s.width(), s.height()});
+    dispatch(Event{EventKind::Size, kind, 0, fromWindow(s.width()), fromWindow(s.height())});
 }
 
 void MainWidget::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange && isMaximized())
-        dispatch(Event{EventKind::Size, plat::SizeMaximized, 0, width(), height()});
+        dispatch(Event{EventKind::Size, plat::SizeMaximized, 0, fromWindow(width()), fromWindow(height())});
     QWidget::changeEvent(e);
 }
 
@@ -343,6 +360,96 @@ void releaseRepaints(bool now) {
 
 }  // namespace plat::qt
 
+namespace plat::qt {
+
+namespace {
+
+// Qt's offscreen platform makes up an 800 x 600 screen unless it is given
+// screens in a configuration file; only given ones are screens to fit.
+bool screensAreReal() {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) return true;
+    return backend().givenScreens;
+}
+
+// The zoom the settings ask for, per cent: none or nonsense is 100.
+double askedZoom() {
+    std::uint32_t percent = 0;
+    if (storeReadNumber("settings/zoom", percent) != StoreStatus::Ok || percent < 25 || percent > 400) return 1.0;
+    return percent / 100.0;
+}
+
+}  // namespace
+
+double zoomFor(const QRect& area, const QSize& sheet) {
+    double zoom = askedZoom();
+    if (screensAreReal() && area.isValid() && sheet.width() > 0 && sheet.height() > 0) {
+        // Honoured as far as the free area can show the whole sheet.
+        const double fit = std::min(double(area.width()) / sheet.width(), double(area.height()) / sheet.height());
+        zoom = std::min(zoom, std::floor(fit * 1000) / 1000);
+    }
+    return std::max(zoom, 0.25);
+}
+
+QRect workAreaNear(const QRect& r) {
+    QScreen* best = nullptr;
+    qint64 bestShared = -1, bestDistance = 0;
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect g = s->geometry(), shared = g & r;
+        const qint64 area = shared.isEmpty() ? 0 : qint64(shared.width()) * shared.height();
+        const QPoint d = g.center() - r.center();
+        const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+        if (area > bestShared || (area == bestShared && area == 0 && distance < bestDistance)) {
+            best = s;
+            bestShared = area;
+            bestDistance = distance;
+        }
+    }
+    if (!best) return r;
+    return screensAreReal() ? best->availableGeometry() : best->geometry();
+}
+
+QRect keptOnScreen(const QRect& r) {
+    if (!screensAreReal()) return r;
+    // Whole on the screens, across two of them maybe: where it was put.
+    QRegion free;
+    for (QScreen* s : QGuiApplication::screens()) free += s->availableGeometry();
+    if ((QRegion(r) - free).isEmpty()) return r;
+    const QRect area = workAreaNear(r);
+    if (!area.isValid()) return r;
+    const auto place = [](int at, int length, int from, int room) {
+        if (length >= room) return from;  // too large: its top-left corner shows
+        return std::clamp(at, from, from + room - length);
+    };
+    return QRect(place(r.x(), r.width(), area.x(), area.width()), place(r.y(), r.height(), area.y(), area.height()),
+                 r.width(), r.height());
+}
+
+void rescaleMainWindow() {
+    auto& b = backend();
+    b.rescalePosted = false;
+    MainWidget* w = b.main.data();
+    if (!w || !b.sheetSize.isValid()) return;
+    const QRect area = workAreaNear(w->geometry());
+    const double zoom = zoomFor(area, b.sheetSize);
+    const double ratio = w->devicePixelRatioF();
+    if (zoom == b.zoom && ratio * zoom == b.surfaceScale) return;
+    interruptSeconds(true);
+    b.zoom = zoom;
+    b.surfaceScale = ratio * zoom;
+    const QSize shown(toWindow(b.sheetSize.width()), toWindow(b.sheetSize.height()));
+    // Not moved: the user may be dragging it from one screen to the other.
+    // Fixed, as at its making, so the window manager offers no resizing.
+    w->setFixedSize(shown);
+    applyOutline();
+    placeCaret();
+    rescaleSurfaces(b.surfaceScale);
+    // The program makes its pictures again at the new scale.
+    dispatch(Event{EventKind::ScaleChanged});
+    w->update();
+}
+
+}  // namespace plat::qt
+
 namespace plat {
 
 bool createMainWindow(const std::string& t, int x, int y, int width, int height) {
@@ -351,17 +458,30 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
     if (!b.main) b.main = new MainWidget;
     b.main->setWindowTitle(qt::toQString(t));
     b.title = t;
+    b.sheetSize = QSize(width, height);
+    // The zoom that shows the whole sheet on the screen it opens on, and a
+    // place on that screen.
+    const QRect area = qt::workAreaNear(QRect(x, y, width, height));
+    b.zoom = qt::zoomFor(area, b.sheetSize);
+    QScreen* screen = QGuiApplication::screenAt(area.center());
+    b.surfaceScale = (screen ? screen->devicePixelRatio() : b.app->devicePixelRatio()) * b.zoom;
+    const QSize shown(toWindow(width), toWindow(height));
     // Minimum and maximum alike: the window manager then knows the size is
     // fixed and offers neither resizing nor maximising.
-    b.main->setMinimumSize(width, height);
-    b.main->setMaximumSize(width, height);
-    b.main->resize(width, height);
-    b.main->move(x, y);
+    b.main->setFixedSize(shown);
+    b.main->move(qt::keptOnScreen(QRect(QPoint(x, y), shown)).topLeft());
     // Shown with the window rather than later (caret_qt.cpp).
     qt::makeCaretWidget();
     // The native window is made now, unmapped, while the fonts are still
     // being made on their thread; showing it later only maps it.
     b.main->winId();
+    // On another screen the window may have another pixel ratio and free area.
+    if (QWindow* handle = b.main->windowHandle())
+        QObject::connect(handle, &QWindow::screenChanged, b.main, [] {
+            auto& state = backend();
+            if (!std::exchange(state.rescalePosted, true))
+                QMetaObject::invokeMethod(state.main, [] { qt::rescaleMainWindow(); }, Qt::QueuedConnection);
+        });
     pretouchBackingStore(b.main);
     return true;
 }
@@ -391,19 +511,39 @@ void showMainWindow() {
     }
 }
 
+namespace qt {
+
+// Cuts the outline last given at the window's zoom: corners and holes as
+// large as the zoomed sheet's, at their zoomed places.
+void applyOutline() {
+    auto& b = backend();
+    auto* w = b.main.data();
+    const auto& o = b.outline;
+    if (!w || o.width <= 0) return;
+    const int corner = toWindow(o.corner), size = toWindow(o.holeLeft + o.holeSize) - toWindow(o.holeLeft);
+    QRegion shape = roundRectRegion(QRect(0, 0, toWindow(o.width), toWindow(o.height)), corner, corner);
+    for (int top : o.holeTops)
+        shape -= roundRectRegion(QRect(toWindow(o.holeLeft), toWindow(top), size, size), size, size);
+    w->setMask(shape);
+}
+
+}  // namespace qt
+
 void setWindowShape(int width, int height, int corner, const int* holeTops, int holeCount, int holeLeft,
                     int holeSize) {
-    auto* w = backend().main.data();
-    if (!w) return;
-    QRegion shape = qt::roundRectRegion(QRect(0, 0, width, height), corner, corner);
-    for (int i = 0; i < holeCount; ++i)
-        shape -= qt::roundRectRegion(QRect(holeLeft, holeTops[i], holeSize, holeSize), holeSize, holeSize);
-    w->setMask(shape);
+    auto& b = backend();
+    if (!b.main) return;
+    b.outline = {width, height, corner, holeLeft, holeSize, std::vector<int>(holeTops, holeTops + holeCount)};
+    qt::applyOutline();
 }
 
 bool windowShapeContains(int x, int y) {
     auto* w = backend().main.data();
-    return w && (w->mask().isEmpty() || w->mask().contains(QPoint(x, y)));
+    if (!w) return false;
+    const double zoom = backend().zoom;
+    // The middle of the sheet's pixel, on the zoomed window.
+    const QPoint at = zoom == 1.0 ? QPoint(x, y) : QPoint(int(std::floor((x + 0.5) * zoom)), int(std::floor((y + 0.5) * zoom)));
+    return w->mask().isEmpty() || w->mask().contains(at);
 }
 
 void setTitle(const std::string& t) {
@@ -431,6 +571,11 @@ void invalidate(const Rect& r) {
             static_cast<std::uint64_t>(r.right - r.left) * static_cast<std::uint64_t>(r.bottom - r.top);
     auto& b = backend();
     QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    if (b.zoom != 1.0) {
+        // Every window pixel the zoomed rectangle touches.
+        rect = QRect(QPoint(int(std::floor(r.left * b.zoom)), int(std::floor(r.top * b.zoom))),
+                     QPoint(int(std::ceil(r.right * b.zoom)) - 1, int(std::ceil(r.bottom * b.zoom)) - 1));
+    }
     if (b.gatheringRepaints) b.gatheredRepaint += rect;
     else if (auto* w = b.main.data()) w->update(rect);
 }
@@ -450,19 +595,30 @@ void populateOnce(QImage& img) {
 
 // Copies the picture's rows into plain memory of the same pixel size: the
 // window's backing store. False where it is no such memory.
-bool copyRowsInto(QImage* dst, const QImage& src, const QRegion& region, const QRect& page) {
+bool copyRowsInto(QImage* dst, const QImage& src, double srcScale, const QRegion& region, const QRect& page) {
     const auto opaque32 = [](QImage::Format f) {
         return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32;
     };
-    if (!dst || !dst->isDetached() || !opaque32(dst->format()) || src.format() != QImage::Format_RGB32 || dst->devicePixelRatio() != 1.0)
+    if (!dst || !dst->isDetached() || !opaque32(dst->format()) || src.format() != QImage::Format_RGB32)
         return false;
+    // The window's device pixels must be the picture's: its ratio times the
+    // zoom is the picture's scale.
+    const double ratio = dst->devicePixelRatio();
+    if (ratio * backend().zoom != srcScale) return false;
     populateOnce(*dst);
-    const QRect bounds = dst->rect() & src.rect() & page;
+    const auto device = [ratio](const QRect& r) {
+        if (ratio == 1.0) return r;
+        const int left = int(std::floor(r.left() * ratio)), top = int(std::floor(r.top() * ratio));
+        return QRect(QPoint(left, top), QPoint(int(std::ceil((r.right() + 1) * ratio)) - 1,
+                                                int(std::ceil((r.bottom() + 1) * ratio)) - 1));
+    };
+    const QRect devicePage(0, 0, plat::qt::toDevice(page.width(), srcScale), plat::qt::toDevice(page.height(), srcScale));
+    const QRect bounds = dst->rect() & src.rect() & devicePage;
     uchar* to = dst->bits();
     const uchar* from = src.constBits();
     const qsizetype toStride = dst->bytesPerLine(), fromStride = src.bytesPerLine();
     for (const QRect& r : region) {
-        const QRect part = r & bounds;
+        const QRect part = device(r) & bounds;
         if (part.isEmpty()) continue;
         const std::size_t bytes = std::size_t(part.width()) * 4;
         for (int y = part.top(); y <= part.bottom(); ++y)
@@ -477,10 +633,16 @@ bool copyRowsInto(QImage* dst, const QImage& src, const QRegion& region, const Q
 // region of many rectangles: drawn through it whole, the raster engine
 // blends span by span on helper threads with a 1.3 MB buffer; drawn a
 // rectangle at a time, the clip changes cost more than the copying.
-bool copyIntoBackingStore(QPainter& p, const QImage& src, const QRegion& region, const QRect& page) {
+bool copyIntoBackingStore(QPainter& p, const QImage& src, double srcScale, const QRegion& region, const QRect& page) {
     QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !p.deviceTransform().isIdentity()) return false;
-    return copyRowsInto(dynamic_cast<QImage*>(engine->paintDevice()), src, region, page);
+    if (!engine || engine->type() != QPaintEngine::Raster) return false;
+    // Nothing but the window's own device pixel ratio between the two.
+    const QTransform t = p.deviceTransform();
+    auto* dst = dynamic_cast<QImage*>(engine->paintDevice());
+    if (!dst || t.type() > QTransform::TxScale || t.dx() != 0 || t.dy() != 0 || t.m11() != dst->devicePixelRatio() ||
+        t.m22() != dst->devicePixelRatio())
+        return false;
+    return copyRowsInto(dst, src, srcScale, region, page);
 }
 
 }  // namespace
@@ -496,19 +658,49 @@ void paintFrom(const Surface* s, int width, int height) {
         b.shownSurface = s;
     }
     const QImage& img = qt::surfaceImage(s);
+    const double scale = qt::surfaceScale(s);
     const QRect page(0, 0, width, height);
     if (b.paintTarget) {
-        b.paintedTarget = copyRowsInto(b.paintTarget, img, b.paintRegion, page);
+        b.paintedTarget = copyRowsInto(b.paintTarget, img, scale, b.paintRegion, page);
         return;
     }
     QPainter& p = *b.paintPainter;
-    if (copyIntoBackingStore(p, img, b.paintRegion, page)) return;
-    for (const QRect& r : b.paintRegion) {
-        const QRect part = r & page;
-        if (part.isEmpty()) continue;
-        p.setClipRect(part);
-        p.drawImage(part.topLeft(), img, part);
+    if (copyIntoBackingStore(p, img, scale, b.paintRegion, page)) return;
+    if (scale == 1.0 && b.zoom == 1.0) {
+        for (const QRect& r : b.paintRegion) {
+            const QRect part = r & page;
+            if (part.isEmpty()) continue;
+            p.setClipRect(part);
+            p.drawImage(part.topLeft(), img, part);
+        }
+        p.setClipping(false);
+        return;
     }
+    // Where the window's device pixels are the picture's, they are copied
+    // one for one, in device pixels.
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (ratio * b.zoom == scale) {
+        p.save();
+        p.scale(1 / ratio, 1 / ratio);
+        const QRect devicePage = QRect(0, 0, qt::toDevice(width, scale), qt::toDevice(height, scale)) & img.rect();
+        for (const QRect& r : b.paintRegion) {
+            const int left = int(std::floor(r.left() * ratio)), top = int(std::floor(r.top() * ratio));
+            const QRect part = QRect(QPoint(left, top), QPoint(int(std::ceil((r.right() + 1) * ratio)) - 1,
+                                                               int(std::ceil((r.bottom() + 1) * ratio)) - 1)) &
+                               devicePage;
+            if (part.isEmpty()) continue;
+            p.setClipRect(part);
+            p.drawImage(part.topLeft(), img, part);
+        }
+        p.restore();
+        return;
+    }
+    // The picture's device pixels onto the window's, which may be others.
+    const QRectF onWindow(0, 0, width * b.zoom, height * b.zoom);
+    const QRectF ofPicture(0, 0, qt::toDevice(width, scale), qt::toDevice(height, scale));
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setClipRegion(b.paintRegion);
+    p.drawImage(onWindow, img, ofPicture);
     p.setClipping(false);
 }
 
@@ -529,15 +721,16 @@ bool isMinimized() {
 
 Point clientSize() {
     auto* w = backend().main.data();
-    return w ? Point{w->width(), w->height()} : Point{};
+    return w ? Point{fromWindow(w->width()), fromWindow(w->height())} : Point{};
 }
 
 void resizeClient(int width, int height) {
     auto* w = backend().main.data();
     if (!w) return;
+    const int shownWidth = toWindow(width), shownHeight = toWindow(height);
     // The size asked for is kept, also below the size announced as fixed.
-    w->setMinimumSize(qMin(w->minimumWidth(), width), qMin(w->minimumHeight(), height));
-    w->resize(width, height);
+    w->setMinimumSize(qMin(w->minimumWidth(), shownWidth), qMin(w->minimumHeight(), shownHeight));
+    w->resize(shownWidth, shownHeight);
 }
 
 void startWindowDrag() {
@@ -572,7 +765,7 @@ Cursor cursor() {
 Point clientToScreen(Point p) {
     auto* w = backend().main.data();
     if (!w) return p;
-    QPoint g = w->mapToGlobal(QPoint(p.x, p.y));
+    QPoint g = w->mapToGlobal(QPoint(toWindow(p.x), toWindow(p.y)));
     return {g.x(), g.y()};
 }
 

@@ -287,7 +287,12 @@ public:
             case dlg::Kind::Picture: {
                 auto* l = new QLabel(this);
                 l->setAlignment(Qt::AlignCenter);
-                l->setPixmap(QPixmap::fromImage(qt::picture(c.picture)));
+                // At the screen's resolution, from the copy drawn for it.
+                const qreal ratio = devicePixelRatioF();
+                QPixmap shown = QPixmap::fromImage(ratio == 1.0 ? qt::picture(c.picture)
+                                                                : qt::scaledPicture(c.picture, ratio, 1 << 20));
+                shown.setDevicePixelRatio(ratio);
+                l->setPixmap(shown);
                 w = l;
                 break;
             }

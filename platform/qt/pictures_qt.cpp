@@ -8,10 +8,15 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -195,11 +200,152 @@ QImage picture(int id, int maxHeight) {
     return img;
 }
 
+namespace {
+
+// Pictures made for another scale, kept for the next asker: a page and its
+// clean copy ask for the same skin one after the other.
+struct ScaledEntry {
+    int id = 0, maxHeight = 0;
+    double scale = 0;
+    QString folder;
+    QImage image;
+};
+std::deque<ScaledEntry>& scaledCache() {
+    static std::deque<ScaledEntry> c;
+    return c;
+}
+
+}  // namespace
+
+namespace {
+
+// Large pictures made for a scale are kept unpacked in the user's cache
+// folder, as the build keeps the plain ones beside the program: the next
+// start maps them, and their pixels stay the file's until drawn on. The
+// header's spare words name what the copy was made from.
+struct ScaledCopy {
+    QString path;
+    std::uint32_t sourceSize = 0, sourceTime = 0, permille = 0;
+};
+
+ScaledCopy scaledCopyOf(const QString& folder, int id, double scale) {
+    if (folder.startsWith(':')) return {};
+    const QString base = qEnvironmentVariable("XDG_CACHE_HOME", QDir::homePath() + "/.cache");
+    if (base.isEmpty()) return {};
+    const QFileInfo source(QString("%1/%2.png").arg(folder).arg(id));
+    if (!source.exists()) return {};
+    const auto permille = std::uint32_t(std::lround(scale * 1000));
+    return {QString("%1/klemmora/pictures/%2@%3.rgb32").arg(base).arg(id).arg(permille), std::uint32_t(source.size()),
+            std::uint32_t(source.lastModified().toSecsSinceEpoch()), permille};
+}
+
+// The copy mapped, its first rows rows; null when there is none that fits.
+QImage mapScaledCopy(const ScaledCopy& c, QSize size, int rows) {
+    if (c.path.isEmpty()) return {};
+    const int fd = ::open(QFile::encodeName(c.path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    UnpackedHeader h{};
+    struct stat st{};
+    const bool fits = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && pread(fd, &h, sizeof h, 0) == ssize_t(sizeof h) &&
+                      unpackedHeaderValid(h, qint64(st.st_size)) && h.reserved[0] == c.sourceSize &&
+                      h.reserved[1] == c.sourceTime && h.reserved[2] == c.permille &&
+                      QSize(int(h.width), int(h.height)) == size && rows <= int(h.height);
+    if (!fits) {
+        ::close(fd);
+        return {};
+    }
+    const std::size_t length = sizeof h + std::size_t(h.width) * 4 * std::size_t(rows);
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (base == MAP_FAILED) return {};
+    return mappedImage(base, length, sizeof h, int(h.width), rows);
+}
+
+// Writes the copy in one step (a running program may have the old one mapped).
+bool writeScaledCopy(const ScaledCopy& c, const QImage& img) {
+    if (c.path.isEmpty() || img.format() != QImage::Format_RGB32 || !QDir().mkpath(QFileInfo(c.path).path()))
+        return false;
+    UnpackedHeader h{};
+    std::memcpy(h.magic, UnpackedMagic, sizeof h.magic);
+    h.byteOrder = ByteOrderMark;
+    h.width = std::uint32_t(img.width());
+    h.height = std::uint32_t(img.height());
+    h.reserved[0] = c.sourceSize;
+    h.reserved[1] = c.sourceTime;
+    h.reserved[2] = c.permille;
+    QSaveFile f(c.path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int y = 0; y < img.height(); ++y) f.write(reinterpret_cast<const char*>(img.constScanLine(y)), qint64(img.width()) * 4);
+    return f.commit();
+}
+
+}  // namespace
+
+QImage scaledPicture(int id, double scale, int maxHeight) {
+    if (scale == 1.0) return picture(id, maxHeight);
+    const QString folder = pictureFolder();
+    auto& held = scaledCache();
+    for (const ScaledEntry& e : held)
+        if (e.id == id && e.scale == scale && e.maxHeight == maxHeight && e.folder == folder) return e.image;
+    // The picture's size in the program's pixels is that of its plain copy.
+    QImageReader plain(QString("%1/%2.png").arg(folder).arg(id), "png");
+    plain.setAutoDetectImageFormat(false);
+    QSize size = plain.size();
+    const bool large = size.isValid() && qint64(size.width()) * size.height() * 4 * scale * scale >= HeldFromBytes;
+    const ScaledCopy copy = large ? scaledCopyOf(folder, id, scale) : ScaledCopy{};
+    if (large) {
+        const QSize full(toDevice(size.width(), scale), toDevice(size.height(), scale));
+        const int rows = toDevice(std::min(size.height(), std::max(maxHeight, 1)), scale);
+        // Each asker maps a copy of its own, as with the shipped pictures: a
+        // page drawn on takes memory only for the parts it was drawn on.
+        QImage mapped = mapScaledCopy(copy, full, rows);
+        if (!mapped.isNull()) return mapped;
+    }
+    // The copy drawn for the nearest scale at or above, else the finest one.
+    QImage source;
+    int made = 1;
+    const auto madeFor = [&](int n) {
+        const QString path = QString("%1/%2@%3x.png").arg(folder).arg(id).arg(n);
+        if (QFileInfo::exists(path)) {
+            source = readPng(path);
+            made = n;
+        }
+    };
+    for (int n = std::max(2, int(std::ceil(scale - 1e-9))); n <= 3 && source.isNull(); ++n) madeFor(n);
+    for (int n = 3; n >= 2 && source.isNull(); --n) madeFor(n);
+    if (source.isNull()) {
+        source = picture(id);
+        made = 1;
+    }
+    if (source.isNull()) return {};
+    // The reader gives a copy named @2x a ratio of its own; the pictures
+    // here are device pixels, and the surfaces know their scale.
+    source.setDevicePixelRatio(1.0);
+    if (!size.isValid()) size = QSize(source.width() / made, source.height() / made);
+    const QSize target(toDevice(size.width(), scale), toDevice(size.height(), scale));
+    if (source.size() != target) source = source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int rows = toDevice(std::min(size.height(), std::max(maxHeight, 1)), scale);
+    source = source.convertToFormat(QImage::Format_RGB32);
+    // Kept for the next start, and used from the file now, so that its
+    // pixels are the file cache's rather than this program's own.
+    if (large && writeScaledCopy(copy, source)) {
+        QImage mapped = mapScaledCopy(copy, source.size(), rows);
+        if (!mapped.isNull()) return mapped;
+    }
+    if (source.height() > rows || !source.isDetached()) source = ownCopy(source, rows);
+    held.push_back({id, maxHeight, scale, folder, source});
+    if (held.size() > 1) held.pop_front();
+    return source;
+}
+
 }  // namespace plat::qt
 
 namespace plat {
 
 void prefetchPictures(const int* ids, int count, int maxHeight) {
+    // Above scale 1 the pictures are read at their own scale when asked for.
+    if (qt::backend().surfaceScale != 1.0) return;
     auto& c = qt::cache();
     std::lock_guard lock(c.m);
     for (int i = 0; i < count; ++i) {
@@ -235,6 +381,7 @@ void cancelPrefetch() {
     std::lock_guard lock(c.m);
     c.entries.clear();
     c.lastDecoded.clear();
+    qt::scaledCache().clear();
 }
 
 }  // namespace plat

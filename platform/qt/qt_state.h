@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QRegion>
 #include <QString>
+#include <QSize>
+#include <QRect>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -108,6 +111,22 @@ struct BackendState {
     struct ShapedPart {
         QRegion region, shape, part;
     } shapedPart;
+    // The sheet's coordinates are the program's; the window shows them
+    // zoomed (zoom, below 1 where the screen's free area is smaller than the
+    // sheet), and the pictures hold surfaceScale device pixels per sheet
+    // pixel: the zoom times the window's device pixel ratio.
+    double zoom = 1.0;
+    double surfaceScale = 1.0;
+    // The outline last given to setWindowShape, cut again when the zoom changes.
+    struct Outline {
+        int width = 0, height = 0, corner = 0, holeLeft = 0, holeSize = 0;
+        std::vector<int> holeTops;
+    } outline;
+    QSize sheetSize;  // the client size the program asked for, in its pixels
+    bool rescalePosted = false;
+    // Qt's offscreen platform was given screens of its own (a configuration
+    // file named with the platform when the backend started).
+    bool givenScreens = false;
 
     std::optional<LocalTime> clockOverride;
     std::function<void(const std::string&)> urlSink;
@@ -200,6 +219,34 @@ QIcon programIcon();
 // Whether the picture has a usable unpacked copy beside it.
 bool hasUnpacked(int id);
 const QImage& surfaceImage(const plat::Surface* s);
+// Device pixels per program pixel of a picture.
+double surfaceScale(const plat::Surface* s);
+// Gives every picture that scale; those that change lose their pixels.
+void rescaleSurfaces(double scale);
+// A program coordinate in a picture of that scale: the edge between pixels
+// v - 1 and v lies there, so rectangles side by side stay side by side.
+inline int toDevice(int v, double scale) { return scale == 1.0 ? v : int(std::floor(v * scale + 0.5)); }
+// The shipped picture drawn for that scale: the copy made for the nearest
+// scale at or above it (or the largest there is) scaled down smoothly to
+// width x height device pixels; at scale 1 the picture itself.
+QImage scaledPicture(int id, double scale, int maxHeight);
+// Chooses the zoom and device scale for the main window on its screen and
+// applies them; when they changed after the pictures were made, the program
+// is told to draw them again.
+void rescaleMainWindow();
+// The zoom of the sheet on a screen with that free area: the one the
+// settings ask for (100 per cent unless they say), as far as it shows the
+// whole sheet.
+double zoomFor(const QRect& area, const QSize& sheet);
+// Cuts the window's outline again at its zoom.
+void applyOutline();
+// Puts the caret widget where the caret is, at the window's zoom.
+void placeCaret();
+// The free area (without panels) of the screen nearest to the rectangle.
+QRect workAreaNear(const QRect& r);
+// The rectangle moved onto the nearest screen's free area: whole where it
+// fits, its top-left corner inside otherwise.
+QRect keptOnScreen(const QRect& r);
 // The Qt font a sheet font draws with.
 const QFont& qfontOf(const plat::Font* f);
 // An RGB32 picture of that size whose memory is in place before it is first

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <array>
+#include <set>
 #include <thread>
 
 #include "platform/cp1252.h"
@@ -35,14 +36,29 @@ struct Surface {
     Pen* pen = nullptr;
     QColor textColour = Qt::black;
     QPoint pos;
+    double scale = 1.0;  // device pixels per program pixel
 };
+
+namespace {
+// Every picture there is, so that a new scale reaches all of them.
+std::set<Surface*>& allSurfaces() {
+    static std::set<Surface*> all;
+    return all;
+}
+int dev(const Surface* s, int v) { return qt::toDevice(v, s->scale); }
+// A rectangle of program pixels as the device pixels that cover it.
+QRect devRect(const Surface* s, int x, int y, int w, int h) {
+    const int left = dev(s, x), top = dev(s, y);
+    return QRect(left, top, dev(s, x + w) - left, dev(s, y + h) - top);
+}
+}  // namespace
 
 // Pictures stay unallocated until something is drawn on them, because most
 // of them receive a whole picture first and would be written twice.
 const QImage& pixels(const Surface* s) {
     auto* m = const_cast<Surface*>(s);
     if (m->img.isNull()) {
-        m->img = qt::newPixelImage(m->width, m->height);
+        m->img = qt::newPixelImage(dev(m, m->width), dev(m, m->height));
         m->img.fill(Qt::white);
     }
     return m->img;
@@ -60,12 +76,15 @@ Surface* createSurface(int width, int height) {
     auto* s = new Surface;
     s->width = width;
     s->height = height;
+    s->scale = qt::backend().surfaceScale;
+    allSurfaces().insert(s);
     return s;
 }
 
 void destroySurface(Surface* s) {
     auto& b = qt::backend();
     if (b.shownSurface == s) b.shownSurface = nullptr;
+    allSurfaces().erase(s);
     delete s;
 }
 
@@ -75,9 +94,9 @@ void releasePictureMemory(Surface* s) {
 
 bool loadPicture(Surface* s, int pictureId) {
     if (!s) return false;
-    QImage pic = qt::picture(pictureId, s->height);
+    QImage pic = s->scale == 1.0 ? qt::picture(pictureId, s->height) : qt::scaledPicture(pictureId, s->scale, s->height);
     if (pic.isNull()) return false;
-    if (pic.width() == s->width && pic.height() == s->height) {
+    if (pic.width() == dev(s, s->width) && pic.height() == dev(s, s->height)) {
         s->img = pic;  // shares the decoded pixels
         return true;
     }
@@ -129,14 +148,22 @@ bool copyBlock(QImage& dst, int dx, int dy, int w, int h, const QImage& src, int
 
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
     if (!dst || !src || w <= 0 || h <= 0) return;
+    const bool sameScale = src->scale == dst->scale;
     if (rop == Rop::Copy && dx == 0 && dy == 0 && sx == 0 && sy == 0 && w >= dst->width && h >= dst->height &&
-        src->width == dst->width && src->height == dst->height) {
+        src->width == dst->width && src->height == dst->height && sameScale) {
         dst->img = pixels(src);  // a whole copy shares until either side is written
         return;
     }
-    if (rop == Rop::Copy) {
-        QImage& to = pixels(dst);
-        if (copyBlock(to, dx, dy, w, h, dst == src ? to : pixels(src), sx, sy)) return;
+    // Both pictures at the same scale: the block's device pixels, whose
+    // size the destination's edges decide.
+    const QRect to = devRect(dst, dx, dy, w, h);
+    const QRect from = sameScale ? QRect(QPoint(dev(src, sx), dev(src, sy)), to.size())
+                                 : QRectF(sx * src->scale, sy * src->scale, w * src->scale, h * src->scale).toAlignedRect();
+    if (rop == Rop::Copy && sameScale) {
+        QImage& target = pixels(dst);
+        if (copyBlock(target, to.x(), to.y(), to.width(), to.height(), dst == src ? target : pixels(src), from.x(),
+                      from.y()))
+            return;
     }
     QPainter p(&pixels(dst));
     switch (rop) {
@@ -144,7 +171,14 @@ void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx
         case Rop::And: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
         case Rop::Or: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
     }
-    p.drawImage(QPoint(dx, dy), pixels(src), QRect(sx, sy, w, h));
+    if (sameScale) {
+        p.drawImage(to.topLeft(), pixels(src), from);
+    } else {
+        // A picture left from another scale (the window changed screens
+        // and the pictures are not made again yet) is scaled to fit.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(to), pixels(src), QRectF(from));
+    }
 }
 
 namespace {
@@ -285,6 +319,9 @@ void textOut(Surface* s, int x, int y, const char* bytes, int count) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(s->font->qfont);
     p.setPen(s->textColour);
+    // Above scale 1 the glyphs are rasterised at the device's size, at the
+    // places the program's widths give them.
+    if (s->scale != 1.0) p.scale(s->scale, s->scale);
     int baseline = y + s->font->ascent;
     for (int i = 0; i < count; ++i) {
         auto c = static_cast<unsigned char>(bytes[i]);
@@ -312,6 +349,17 @@ void thinStraightLine(Surface* s, QPoint from, QPoint to) {
     bool dotted = s->pen->qpen.style() != Qt::SolidLine;
     QRgb colour = s->pen->qpen.color().rgb();
     QImage& img = pixels(s);
+    if (s->scale != 1.0) {
+        // Each pixel of the line is the block of device pixels it covers.
+        for (int i = 0; i < n; ++i) {
+            QPoint q = from + step * i;
+            if (dotted && i % 3 != 0) continue;
+            const QRect block = devRect(s, q.x(), q.y(), 1, 1) & img.rect();
+            for (int y = block.top(); y <= block.bottom(); ++y)
+                for (int x = block.left(); x <= block.right(); ++x) img.setPixel(x, y, colour);
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         QPoint q = from + step * i;
         if ((!dotted || i % 3 == 0) && img.valid(q)) img.setPixel(q, colour);
@@ -342,6 +390,7 @@ void lineTo(Surface* s, int x, int y) {
     } else if (s->pen) {
         QPainter p(&pixels(s));
         p.setPen(s->pen->qpen);
+        if (s->scale != 1.0) p.scale(s->scale, s->scale);
         int w = s->pen->qpen.width();
         if (w <= 1) {
             QPoint end = to - QPoint(d.x() > 0 ? 1 : d.x() < 0 ? -1 : 0, d.y() > 0 ? 1 : d.y() < 0 ? -1 : 0);
@@ -350,10 +399,12 @@ void lineTo(Surface* s, int x, int y) {
             // Wide lines are centred on the path and cover it end to end.
             if (s->pos.x() == to.x()) {
                 int top = qMin(s->pos.y(), to.y()), bottom = qMax(s->pos.y(), to.y());
-                p.fillRect(QRect(to.x() - w / 2, top, w, bottom - top), s->pen->qpen.color());
+                p.resetTransform();
+                p.fillRect(devRect(s, to.x() - w / 2, top, w, bottom - top), s->pen->qpen.color());
             } else if (s->pos.y() == to.y()) {
                 int left = qMin(s->pos.x(), to.x()), right = qMax(s->pos.x(), to.x());
-                p.fillRect(QRect(left, to.y() - w / 2, right - left, w), s->pen->qpen.color());
+                p.resetTransform();
+                p.fillRect(devRect(s, left, to.y() - w / 2, right - left, w), s->pen->qpen.color());
             } else {
                 p.drawLine(s->pos, to);
             }
@@ -363,7 +414,13 @@ void lineTo(Surface* s, int x, int y) {
 }
 
 std::uint32_t pixelAt(const Surface* s, int x, int y) {
-    if (!s || !pixels(s).valid(x, y)) return 0;
+    if (!s) return 0;
+    // Above scale 1, the device pixel at the program pixel's middle.
+    if (s->scale != 1.0) {
+        x = int(std::floor((x + 0.5) * s->scale));
+        y = int(std::floor((y + 0.5) * s->scale));
+    }
+    if (!pixels(s).valid(x, y)) return 0;
     return pixels(s).pixel(x, y) & 0xFFFFFFu;
 }
 
@@ -372,6 +429,16 @@ std::uint32_t pixelAt(const Surface* s, int x, int y) {
 namespace plat::qt {
 
 const QImage& surfaceImage(const Surface* s) { return plat::pixels(s); }
+
+double surfaceScale(const Surface* s) { return s ? s->scale : 1.0; }
+
+void rescaleSurfaces(double scale) {
+    for (Surface* s : plat::allSurfaces()) {
+        if (s->scale == scale) continue;
+        s->scale = scale;
+        s->img = QImage();  // white when next used; the program draws it again
+    }
+}
 
 const QFont& qfontOf(const plat::Font* f) { return f->qfont; }
 

@@ -67,7 +67,16 @@ bool TimerWidget::event(QEvent* e) {
 
 void TimerWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (face) p.drawImage(QPoint(0, 0), plat::qt::surfaceImage(face), QRect(0, 0, width(), height()));
+    if (!face) return;
+    const double scale = plat::qt::surfaceScale(face);
+    if (scale == 1.0 && devicePixelRatioF() == 1.0) {
+        p.drawImage(QPoint(0, 0), plat::qt::surfaceImage(face), QRect(0, 0, width(), height()));
+        return;
+    }
+    // The face's device pixels onto the window's.
+    const int w = plat::qt::toDevice(width(), scale), h = plat::qt::toDevice(height(), scale);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, scale != devicePixelRatioF());
+    p.drawImage(QRectF(0, 0, width(), height()), plat::qt::surfaceImage(face), QRectF(0, 0, w, h));
 }
 
 void TimerWidget::keyPressEvent(QKeyEvent* e) {
@@ -103,7 +112,8 @@ bool openTimerWindow(const TimerWindowSpec& spec) {
     if (!b.app) return false;
     if (b.timerWindow) closeTimerWindow(nullptr);
     auto* w = new TimerWidget(spec.size, spec.face);
-    w->move(spec.x, spec.y);
+    // A stored place that would leave it off the screens is moved onto the nearest one.
+    w->move(qt::keptOnScreen(QRect(spec.x, spec.y, spec.size, spec.size)).topLeft());
     w->setWindowOpacity(spec.opacity / 255.0);
     QBitmap mask(spec.size, spec.size);
     mask.fill(Qt::color0);
@@ -115,7 +125,10 @@ bool openTimerWindow(const TimerWindowSpec& spec) {
     w->setMask(mask);
     w->setWindowTitle(qt::toQString(spec.title));
     // Showing paints the whole face; the next request repaints what changed since.
-    if (spec.face) takeChanges(qt::surfaceImage(spec.face), w->lastPainted, spec.size, spec.size);
+    if (spec.face) {
+        const int side = qt::toDevice(spec.size, qt::surfaceScale(spec.face));
+        takeChanges(qt::surfaceImage(spec.face), w->lastPainted, side, side);
+    }
     // A utility window of the program, over its other windows, with no
     // button of its own in the task bar. It stays unowned by the main
     // window, as window managers minimise owned windows with their owner,
@@ -146,8 +159,17 @@ void invalidateTimerWindow() {
     // the part of the face that changed (one digit, mostly) is painted again.
     auto* w = backend().timerWindow.data();
     if (!w || !w->face) return;
-    QRect changed = takeChanges(qt::surfaceImage(w->face), w->lastPainted, w->width(), w->height());
-    if (!changed.isEmpty()) w->update(changed);
+    const double scale = qt::surfaceScale(w->face);
+    QRect changed = takeChanges(qt::surfaceImage(w->face), w->lastPainted, qt::toDevice(w->width(), scale),
+                                qt::toDevice(w->height(), scale));
+    if (changed.isEmpty()) return;
+    if (scale != 1.0) {
+        // The window's pixels that show the changed device pixels.
+        changed = QRectF(changed.x() / scale, changed.y() / scale, changed.width() / scale, changed.height() / scale)
+                      .toAlignedRect()
+                      .adjusted(-1, -1, 1, 1);
+    }
+    w->update(changed);
 }
 
 std::string timerWindowTitle() {

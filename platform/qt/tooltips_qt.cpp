@@ -1,6 +1,7 @@
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QToolTip>
+#include <cmath>
 
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
@@ -14,9 +15,18 @@ using plat::qt::dispatch;
 // The buttons of the sheet explain themselves with the texts the program
 // gave for their areas.
 void MainWidget::showTip(QHelpEvent* he) {
+    // The areas are the sheet's; the window may show it zoomed.
+    const double zoom = backend().zoom;
+    const QPoint at = zoom == 1.0 ? he->pos()
+                                  : QPoint(int(std::floor((he->pos().x() + 0.5) / zoom)),
+                                           int(std::floor((he->pos().y() + 0.5) / zoom)));
     for (const auto& t : tips) {
-        if (t.rect.contains(he->pos())) {
-            QToolTip::showText(he->globalPos(), t.text, this, t.rect);
+        if (t.rect.contains(at)) {
+            const QRect shown = zoom == 1.0 ? t.rect
+                                            : QRectF(t.rect.x() * zoom, t.rect.y() * zoom, t.rect.width() * zoom,
+                                                     t.rect.height() * zoom)
+                                                  .toAlignedRect();
+            QToolTip::showText(he->globalPos(), t.text, this, shown);
             return;
         }
     }

@@ -94,7 +94,12 @@ void setTrayIcon(const Surface* face, int width, int height) {
         trayIcon()->setIcon(plat::qt::programIcon());
         return;
     }
-    trayIcon()->setIcon(QIcon(QPixmap::fromImage(qt::surfaceImage(face).copy(0, 0, width, height))));
+    // At the pictures' scale, so that a dense panel shows it sharp.
+    const double scale = qt::surfaceScale(face);
+    QPixmap icon = QPixmap::fromImage(
+        qt::surfaceImage(face).copy(0, 0, qt::toDevice(width, scale), qt::toDevice(height, scale)));
+    icon.setDevicePixelRatio(scale);
+    trayIcon()->setIcon(QIcon(icon));
 }
 
 void setTrayToolTip(const std::string& cp1252) {

@@ -73,6 +73,7 @@ public:
     void updateVisibility();
     // Restarts the blinking after the caret moved or was shown.
     void wake();
+    QRect sheetRect;  // where the caret stands, in the sheet's pixels
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -417,6 +417,8 @@ bool carrySeconds(const SecondsShow& show) {
     // closes, and may change what the seconds would be drawn on.
     if (b.dispatchDepth > 1) return false;
     if (!w->testAttribute(Qt::WA_WState_Created) || !w->isVisible() || w->devicePixelRatio() != 1) return false;
+    // It copies the marker's pixels one to one: only on an unzoomed sheet at scale 1.
+    if (b.zoom != 1.0 || (show.marker && surfaceScale(show.marker) != 1.0)) return false;
     // A box of any kind: what runs once it closes may change what the
     // seconds would be drawn on.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;

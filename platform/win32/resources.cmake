@@ -11,6 +11,10 @@ function(klemmora_win32_resources target)
   set(lines)
   foreach(png ${pngs})
     get_filename_component(id ${png} NAME_WE)
+    # The copies drawn for dense screens (106@2x.png) have no number of their own here.
+    if(id MATCHES "@")
+      continue()
+    endif()
     set(bmp ${out}/${id}.bmp)
     # 24-bit bitmaps with no alpha: what LoadBitmap and BitBlt expect.
     add_custom_command(OUTPUT ${bmp}

@@ -36,6 +36,8 @@ Site makeSite(const std::string& name) {
     fs::create_directories(s.work);
     fs::create_directories(s.config);
     setenv("XDG_DATA_HOME", (s.root + "/data").c_str(), 1);
+    // Pictures made for a screen's scale are kept there.
+    setenv("XDG_CACHE_HOME", (s.root + "/cache").c_str(), 1);
     plat::storeUseFolder(s.config);
     plat::setCurrentDir(s.work);
     return s;

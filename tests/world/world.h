@@ -19,8 +19,8 @@ namespace world {
 bool startBackend(bool offscreen, int argc = 0, char** argv = nullptr);
 
 // A temporary folder of its own: work/ is the working directory, config/
-// holds the settings store and data/ is XDG_DATA_HOME, so that nothing
-// reaches the user's own files.
+// holds the settings store, data/ is XDG_DATA_HOME and cache/ is
+// XDG_CACHE_HOME, so that nothing reaches the user's own files.
 struct Site {
     std::string root, work, config;
     std::string path(const std::string& rel) const { return work + "/" + rel; }

@@ -17,7 +17,8 @@ void centredText(QPainter &p, double y, const QFont &font, const QColor &c, cons
 {
     p.setFont(font);
     p.setPen(c);
-    p.drawText(QRectF(0, y, p.device()->width(), 30), Qt::AlignHCenter | Qt::AlignTop, text);
+    // Across the picture's width in its own pixels, whatever scale it is drawn at.
+    p.drawText(QRectF(0, y, p.device()->width() / p.worldTransform().m11(), 30), Qt::AlignHCenter | Qt::AlignTop, text);
 }
 
 QFont font(const char *family, double pixels, bool bold = false, bool italic = false)
@@ -30,13 +31,16 @@ QFont font(const char *family, double pixels, bool bold = false, bool italic = f
     return f;
 }
 
-void aboutPicture(const QString &resources)
+// Drawn once per scale: the plain picture and the copies for dense screens.
+void aboutPicture(const QString &resources, int scale)
 {
-    QImage img = canvas(200, 250, QColor(252, 248, 230));
-    addMottle(img, 1171, 40, 0.03);
+    QImage img = canvas(200 * scale, 250 * scale, QColor(252, 248, 230));
+    addMottle(img, 1171, 40 * scale, 0.03);
     addGrain(img, 1172, 2.6);
     {
         QPainter p(&img);
+        if (scale > 1)
+            p.scale(scale, scale);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::TextAntialiasing);
         // A soft shadow under the fruit grounds it on the paper.
@@ -60,7 +64,7 @@ void aboutPicture(const QString &resources)
         centredText(p, 200, small, soft, QStringLiteral("Comments: support@klemmora.org"));
         centredText(p, 216, small, soft, QStringLiteral("Updates: https://klemmora.org"));
     }
-    savePicture(img, picturePath(resources, 117));
+    savePicture(img, picturePath(resources, 117, scale));
 }
 
 // ---- Icon ------------------------------------------------------------------
@@ -164,7 +168,8 @@ void icon(const QString &resources)
 
 void makeAboutAndIcon(const QString &resources)
 {
-    aboutPicture(resources);
+    for (int scale = 1; scale <= 3; ++scale)
+        aboutPicture(resources, scale);
     icon(resources);
 }
 

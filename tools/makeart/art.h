@@ -12,5 +12,8 @@ void makeAboutAndIcon(const QString &resources);
 void makeSounds(const QString &resources);
 
 QString picturePath(const QString &resources, int id);
+// The copy of a picture drawn for screens of `scale` device pixels per pixel
+// (the plain one at 1).
+QString picturePath(const QString &resources, int id, int scale);
 
 } // namespace art

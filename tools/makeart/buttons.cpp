@@ -64,14 +64,19 @@ void drawFace(QPainter &p, int top, bool pressed, const FaceColours &c, const Gl
     p.restore();
 }
 
+// Drawn once per scale: the plain picture and the copies for dense screens.
 void saveButton(const QString &resources, int id, int width, const FaceColours &colours, const Glyph &glyph)
 {
-    QImage img = canvas(width, 2 * kFace, kPaperTone);
-    QPainter p(&img);
-    drawFace(p, 0, false, colours, glyph);
-    drawFace(p, kFace, true, colours, glyph);
-    p.end();
-    savePicture(img, picturePath(resources, id));
+    for (int scale = 1; scale <= 3; ++scale) {
+        QImage img = canvas(width * scale, 2 * kFace * scale, kPaperTone);
+        QPainter p(&img);
+        if (scale > 1)
+            p.scale(scale, scale);
+        drawFace(p, 0, false, colours, glyph);
+        drawFace(p, kFace, true, colours, glyph);
+        p.end();
+        savePicture(img, picturePath(resources, id, scale));
+    }
 }
 
 void questionMark(QPainter &p)

@@ -29,3 +29,10 @@ QString art::picturePath(const QString &resources, int id)
 {
     return resources + QStringLiteral("/pictures/%1.png").arg(id);
 }
+
+QString art::picturePath(const QString &resources, int id, int scale)
+{
+    if (scale == 1)
+        return picturePath(resources, id);
+    return resources + QStringLiteral("/pictures/%1@%2x.png").arg(id).arg(scale);
+}

@@ -155,17 +155,20 @@ constexpr int kMark = 28;
 // replaces the paper completely inside its mask.
 const QColor kPaperTone(249, 246, 232);
 
-void placeMark(QImage &sheet, int column, const std::function<void(QPainter &)> &draw)
+void placeMark(QImage &sheet, int column, int scale, const std::function<void(QPainter &)> &draw)
 {
-    QImage shape = transparentCanvas(kMark, kMark);
+    const int side = kMark * scale;
+    QImage shape = transparentCanvas(side, side);
     {
         QPainter p(&shape);
         p.setRenderHint(QPainter::Antialiasing);
+        if (scale > 1)
+            p.scale(scale, scale);
         draw(p);
     }
-    const int x0 = column * kMark;
-    for (int y = 0; y < kMark; ++y) {
-        for (int x = 0; x < kMark; ++x) {
+    const int x0 = column * side;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             const QRgb px = shape.pixel(x, y); // premultiplied
             const double a = qAlpha(px) / 255.0;
             const bool inside = a >= 0.35;
@@ -178,20 +181,23 @@ void placeMark(QImage &sheet, int column, const std::function<void(QPainter &)> 
             if (inside && sprite == qRgb(0, 0, 0))
                 sprite = qRgb(1, 1, 1);
             sheet.setPixel(x0 + x, y, sprite);
-            sheet.setPixel(x0 + x, y + kMark, inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            sheet.setPixel(x0 + x, y + side, inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
         }
     }
 }
 
+// Drawn once per scale: the plain picture and the copies for dense screens.
 void scoreMarks(const QString &resources)
 {
-    QImage sheet = canvas(kMark * 5, kMark * 2, Qt::black);
-    placeMark(sheet, 0, [](QPainter &p) { drawPencil(p, QRectF(1, 10, 26, 8)); });
-    placeMark(sheet, 1, [](QPainter &p) { drawTomato(p, QRectF(4, 3, 20, 21), true); });
-    placeMark(sheet, 2, [](QPainter &p) { drawApostrophe(p, QRectF(6, 3, 16, 22), kMarkGreen); });
-    placeMark(sheet, 3, [](QPainter &p) { drawTick(p, QRectF(5, 6, 18, 16), kMarkGreen, 3.4); });
-    placeMark(sheet, 4, [](QPainter &p) { drawDash(p, QRectF(6, 11, 16, 6), kMarkGreen, 3.6); });
-    savePicture(sheet, picturePath(resources, 106));
+    for (int scale = 1; scale <= 3; ++scale) {
+        QImage sheet = canvas(kMark * 5 * scale, kMark * 2 * scale, Qt::black);
+        placeMark(sheet, 0, scale, [](QPainter &p) { drawPencil(p, QRectF(1, 10, 26, 8)); });
+        placeMark(sheet, 1, scale, [](QPainter &p) { drawTomato(p, QRectF(4, 3, 20, 21), true); });
+        placeMark(sheet, 2, scale, [](QPainter &p) { drawApostrophe(p, QRectF(6, 3, 16, 22), kMarkGreen); });
+        placeMark(sheet, 3, scale, [](QPainter &p) { drawTick(p, QRectF(5, 6, 18, 16), kMarkGreen, 3.4); });
+        placeMark(sheet, 4, scale, [](QPainter &p) { drawDash(p, QRectF(6, 11, 16, 6), kMarkGreen, 3.6); });
+        savePicture(sheet, picturePath(resources, 106, scale));
+    }
 }
 
 // ---- Blinking marker and bar -------------------------------------------------
@@ -207,12 +213,14 @@ void fillLamp(QPainter &p, const QRect &r, const QColor &c)
 
 void blinkMarker(const QString &resources)
 {
-    QImage img = canvas(7, 42, Qt::black);
-    QPainter p(&img);
-    fillLamp(p, QRect(0, 0, 7, 21), QColor(22, 96, 44));
-    fillLamp(p, QRect(0, 21, 7, 21), QColor(64, 214, 92));
-    p.end();
-    savePicture(img, picturePath(resources, 115));
+    for (int scale = 1; scale <= 3; ++scale) {
+        QImage img = canvas(7 * scale, 42 * scale, Qt::black);
+        QPainter p(&img);
+        fillLamp(p, QRect(0, 0, 7 * scale, 21 * scale), QColor(22, 96, 44));
+        fillLamp(p, QRect(0, 21 * scale, 7 * scale, 21 * scale), QColor(64, 214, 92));
+        p.end();
+        savePicture(img, picturePath(resources, 115, scale));
+    }
 }
 
 void percentBar(const QString &resources)

@@ -1,0 +1,143 @@
+// The sheet on a real X server (the suite starts this program under Xvfb,
+// openbox and a tint2 panel): on a 1366 x 768 screen every row is inside
+// the work area the panel leaves, and at a device pixel ratio above 1 the
+// server holds the sheet's pixels at that resolution.
+#include <QApplication>
+#include <QScreen>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QWindow>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "app/render.h"
+#include "platform/qt/qt_state.h"
+#include "platform/qt/widgets_qt.h"
+#include "platform/window.h"
+#include "tests/harness.h"
+
+namespace {
+
+// Lets the event loop run until the condition holds, five seconds at most.
+// (Qt's own waiting checks report to its test library, which gtest never hears.)
+template <class Condition>
+bool eventually(Condition holds) {
+    QDeadlineTimer deadline(5000);
+    while (!holds()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+int lum(QRgb c) { return (qRed(c) * 30 + qGreen(c) * 59 + qBlue(c) * 11) / 100; }
+
+QRect workArea() {
+    const QStringList v = qEnvironmentVariable("KLEMMORA_WORKAREA").split(',');
+    if (v.size() != 4) return {};
+    return QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+}
+
+class X11ScreensTest : public KlemmoraTest {
+protected:
+    void SetUp() override {
+        KlemmoraTest::SetUp();
+        makeWorkFolders();
+        startProgram();
+        plat::showMainWindow();
+        w = plat::qt::backend().main.data();
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(eventually([this] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+    }
+    // The window's pixels as the X server holds them.
+    QImage serverPixels() {
+        QApplication::processEvents();
+        plat::qt::flushX11();
+        return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    MainWidget* w = nullptr;
+};
+
+}  // namespace
+
+TEST_F(X11ScreensTest, EveryRowIsInsideTheWorkAreaThePanelLeaves) {
+    const QRect area = workArea();
+    ASSERT_TRUE(area.isValid()) << "run under tests/x11/with_panel.sh";
+    if (w->screen()->geometry().height() * w->devicePixelRatioF() > 900) GTEST_SKIP() << "a screen the sheet fits";
+    EXPECT_EQ(w->screen()->availableGeometry(), area);
+    // The window manager may place it; wait until it stands still inside.
+    ASSERT_TRUE(eventually([&] { return area.contains(w->frameGeometry()); }))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x"
+        << w->frameGeometry().height();
+    for (int row = 0; row < 25; ++row) {
+        const plat::Point top = plat::clientToScreen({60, 60 + 31 * row});
+        const plat::Point bottom = plat::clientToScreen({60, 60 + 31 * row + 30});
+        EXPECT_TRUE(area.contains(QPoint(top.x, top.y)) && area.contains(QPoint(bottom.x, bottom.y))) << "row " << row;
+    }
+    // What the server shows is the zoomed sheet: the ruled paper down to
+    // the last row, not a cut-off picture.
+    const QImage shown = serverPixels();
+    EXPECT_EQ(shown.size(), w->size() * w->devicePixelRatioF());
+    type("Row one");
+    for (int i = 0; i < 24; ++i) key(plat::VkDown);
+    type("Row twenty-five");
+    const QImage after = serverPixels();
+    const double z = plat::qt::backend().zoom;
+    int inked = 0;
+    for (int y = int((60 + 31 * 24) * z); y < int((60 + 31 * 25) * z); ++y)
+        for (int x = int(60 * z); x < int(260 * z); ++x) inked += lum(after.pixel(x, y)) < 120;
+    EXPECT_GT(inked, 50) << "the last row's text is on the screen";
+}
+
+TEST_F(X11ScreensTest, TheServerHoldsTheSheetAtTheDevicesResolution) {
+    const double ratio = w->devicePixelRatioF();
+    if (ratio == 1.0) GTEST_SKIP() << "at ratio 1";
+    type("Write the quarterly report");
+    const QImage shown = serverPixels();
+    EXPECT_EQ(shown.size(), QSize(std::lround(670 * ratio), std::lround(865 * ratio)));
+    const QImage text = shown.copy(int(60 * ratio), int(60 * ratio), int(360 * ratio), int(31 * ratio));
+    int inked = 0, repeated = 0;
+    for (int x = 1; x < text.width(); ++x) {
+        bool ink = false, same = true;
+        for (int y = 0; y < text.height(); ++y) {
+            ink |= lum(text.pixel(x, y)) < 140;
+            same &= text.pixel(x, y) == text.pixel(x - 1, y);
+        }
+        inked += ink;
+        repeated += ink && same;
+    }
+    EXPECT_GT(inked, 100);
+    EXPECT_LT(repeated * 10, inked) << "columns of the text repeat as in a blown-up picture";
+}
+
+// The caret on the server inverts the sheet's pixels under it, at any ratio.
+TEST_F(X11ScreensTest, TheCaretIsShownInvertedOnTheServer) {
+    type("illicit");
+    key(plat::VkHome);
+    QWidget* caret = plat::qt::backend().caret.data();
+    ASSERT_TRUE(caret && plat::caretVisible());
+    const double ratio = w->devicePixelRatioF();
+    const QRect g = caret->geometry();
+    const QRect at(int(g.x() * ratio), int(g.y() * ratio), int(g.width() * ratio), int(g.height() * ratio));
+    const QImage& page = plat::qt::surfaceImage(surf(a(), PageTodo, FocusedPage));
+    // The caret blinks: within a second, a frame shows it.
+    int inverted = 0;
+    for (int i = 0; i < 20 && inverted < at.width() * at.height() * 3 / 4; ++i) {
+        const QImage shown = serverPixels();
+        inverted = 0;
+        for (int y = at.top(); y <= at.bottom(); ++y)
+            for (int x = at.left(); x <= at.right(); ++x)
+                inverted += (shown.pixel(x, y) & 0xFFFFFF) != (page.pixel(x, y) & 0xFFFFFF);
+        QTest::qWait(60);
+    }
+    EXPECT_GE(inverted, at.width() * at.height() * 3 / 4);
+}
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // The display the environment names, before any test asks for the backend.
+    if (!world::startBackend(false)) return 1;
+    return RUN_ALL_TESTS();
+}
