@@ -577,10 +577,38 @@ Point screenSize() {
 
 // ---- the caret ---------------------------------------------------------
 
+namespace {
+
+// The caret's picture as a device-dependent bitmap: CreateCaret takes one
+// of those, and a desktop may draw no caret at all from a DIB section. The
+// picture is copied once into a bitmap compatible with the screen and kept
+// for the whole run (DestroyCaret leaves the bitmap to its maker).
+HBITMAP caretPicture(int width, int height) {
+    HBITMAP dib = win32::loadPictureBitmap(101);
+    BITMAP info{};
+    if (!dib || !GetObject(dib, sizeof info, &info) || info.bmWidth != width || info.bmHeight != height)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP ddb = CreateCompatibleBitmap(screen, width, height);
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    if (ddb && from && to) {
+        HGDIOBJ oldFrom = SelectObject(from, dib), oldTo = SelectObject(to, ddb);
+        BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+    }
+    if (from) DeleteDC(from);
+    if (to) DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    return ddb;
+}
+
+}  // namespace
+
 void createCaret(int width, int height) {
     auto& g = gui();
     if (!g.main) return;
-    if (!g.caretBitmap) g.caretBitmap = win32::loadPictureBitmap(101);
+    if (!g.caretBitmap) g.caretBitmap = caretPicture(width, height);
     BITMAP info{};
     bool picture = g.caretBitmap && GetObject(g.caretBitmap, sizeof info, &info) && info.bmWidth == width &&
                    info.bmHeight == height;

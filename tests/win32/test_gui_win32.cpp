@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -151,6 +152,39 @@ TEST(Win32WindowTest, TimersCaretAndTitleFollowTheCalls) {
     EXPECT_EQ(plat::caretPos().y, 70);
     plat::destroyCaret();
     EXPECT_EQ(plat::caretPos().x, -1);
+}
+
+// The caret is drawn by the system from its picture and blinks: what the
+// window shows under it changes while the messages flow.
+TEST(Win32WindowTest, TheCaretBlinksOnTheWindow) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    HWND w = FindWindowW(L"MainAppClass", nullptr);
+    ASSERT_NE(w, nullptr);
+    HDC dc = GetDC(w);
+    RECT all{0, 0, 670, 865};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    plat::createCaret(6, 18);
+    plat::setCaretPos(60, 70);
+    plat::showCaret();
+    auto caretCell = [&] {
+        std::vector<COLORREF> px;
+        for (int y = 70; y < 88; y += 4)
+            for (int x = 60; x < 66; ++x) px.push_back(GetPixel(dc, x, y));
+        return px;
+    };
+    std::vector<std::vector<COLORREF>> seen;
+    DWORD until = GetTickCount() + 3000;
+    while (GetTickCount() < until && seen.size() < 2) {
+        plat::processEvents();
+        std::vector<COLORREF> now = caretCell();
+        if (std::find(seen.begin(), seen.end(), now) == seen.end()) seen.push_back(now);
+        Sleep(20);
+    }
+    EXPECT_GE(seen.size(), 2u) << "the caret's cell never changed";
+    ReleaseDC(w, dc);
+    plat::destroyCaret();
 }
 
 TEST(Win32SurfaceTest, BlitsAndPensSetThePixelsTheyShould) {
