@@ -277,6 +277,8 @@ double shareToFit(const Font* f, const std::vector<TextFit>& fits) {
 // Narrower than this a face stops looking like itself; GDI widens a face
 // it makes bold by a pixel a character, so the room goes lower than Qt's.
 constexpr int MinStretch = 50;
+// Characters set closer than this share of their advances start to touch.
+constexpr double MinSpacingShare = 0.88;
 
 // Narrows a face that runs too wide for one of its fits through the font's
 // average width, to the widest stretch at which every fit holds. The average
@@ -306,6 +308,29 @@ void narrowToFit(Font* f, int weight, const std::vector<TextFit>& fits) {
         }
     }
     if (f->stretch != fits_at) tryStretch(fits_at);
+    // The average width GDI narrows by counts in whole pixels, an eighth of
+    // a small face: the next wider step, its characters set a little closer,
+    // keeps more of the face's look where its advances need little taking in.
+    int next = fits_at + 1;
+    while (next <= 99 && (average * next + 50) / 100 == (average * fits_at + 50) / 100) ++next;
+    if (next > 99) return;
+    Font wider;
+    wider.face = f->face;
+    wider.height = f->height;
+    wider.weight = f->weight;
+    wider.stretch = next;
+    wider.handle = makeFont(f->face, f->height, weight, std::max(1, (average * next + 50) / 100));
+    if (!wider.handle) return;
+    measure(&wider);
+    double share = shareToFit(&wider, fits);
+    if (share >= MinSpacingShare) {
+        for (int& w : wider.widths) w = int(w * share);
+        if (shareToFit(&wider, fits) >= 1.0) {
+            std::swap(*f, wider);
+        }
+    }
+    if (wider.handle) DeleteObject(wider.handle);
+    if (wider.fallback) DeleteObject(wider.fallback);
 }
 
 }  // namespace

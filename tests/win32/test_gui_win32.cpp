@@ -14,6 +14,7 @@
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/surface.h"
+#include "platform/win32/gui_win32.h"
 #include "platform/window.h"
 
 namespace {
@@ -185,6 +186,43 @@ TEST(Win32WindowTest, TheCaretBlinksOnTheWindow) {
     EXPECT_GE(seen.size(), 2u) << "the caret's cell never changed";
     ReleaseDC(w, dc);
     plat::destroyCaret();
+}
+
+namespace {
+
+// The pixels of one byte drawn alone in a font, on white.
+std::vector<std::uint32_t> drawnAlone(plat::Font* f, char c) {
+    plat::Surface* s = plat::createSurface(40, 30);
+    plat::selectFont(s, f);
+    plat::setTextColor(s, {0, 0, 0});
+    plat::textOut(s, 4, 2, &c, 1);
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) px.push_back(plat::pixelAt(s, x, y));
+    plat::destroySurface(s);
+    return px;
+}
+
+int inkOf(const std::vector<std::uint32_t>& px) {
+    return int(std::count_if(px.begin(), px.end(), [](std::uint32_t p) { return p != 0xFFFFFFu; }));
+}
+
+}  // namespace
+
+// The faces in fonts\ beside the program are the sheet's, added for this
+// program alone; a character the handwriting lacks ("€") is drawn with ink
+// from a second face, not as the empty box of a byte no face has.
+TEST(Win32SurfaceTest, TheShippedFacesDrawTheSheetAndASecondFaceItsMissingCharacters) {
+    plat::initBackend(0, nullptr);
+    EXPECT_EQ(plat::win32::loadShippedFonts(), 5) << "Breip and four Liberation faces in fonts\\";
+    plat::Font* f = plat::createFont("Bradley Hand ITC", 20, 400);
+    EXPECT_EQ(plat::fontDescription(f).rfind("Breip 17px", 0), 0u) << plat::fontDescription(f);
+    std::vector<std::uint32_t> euro = drawnAlone(f, '\x80'), none = drawnAlone(f, '\x81'), a = drawnAlone(f, 'a');
+    EXPECT_GT(inkOf(euro), 20);
+    EXPECT_GT(inkOf(a), 20);
+    EXPECT_NE(euro, none) << "the euro is drawn as the box of a missing character";
+    EXPECT_GT(plat::charWidth(nullptr, 0x80), 0);
+    plat::deleteFont(f);
 }
 
 TEST(Win32SurfaceTest, BlitsAndPensSetThePixelsTheyShould) {
