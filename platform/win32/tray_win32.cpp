@@ -73,11 +73,15 @@ void showMenu() {
                     widen(t.items[i].text).c_str());
     POINT p;
     GetCursorPos(&p);
-    // The menu closes on a click elsewhere only when its owner is in front.
-    SetForegroundWindow(t.owner);
-    UINT chosen = UINT(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, p.x, p.y, t.owner,
+    // The menu takes keys, and closes on a click elsewhere, only when its
+    // owner is in front: the main window where it shows (a hidden window
+    // may not get the keyboard on every desktop), else the icon's own.
+    HWND owner = gui().main && IsWindowVisible(gui().main) ? gui().main : t.owner;
+    SetForegroundWindow(owner);
+    UINT chosen = UINT(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, p.x, p.y, owner,
                                         nullptr));
-    PostMessageW(t.owner, WM_NULL, 0, 0);
+    // The documented way to let the menu's next showing work as well.
+    PostMessageW(owner, WM_NULL, 0, 0);
     DestroyMenu(m);
     if (chosen >= 1 && chosen <= t.items.size()) deliver(t.items[chosen - 1].event);
 }

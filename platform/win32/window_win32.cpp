@@ -545,10 +545,16 @@ void flashWindow() {
 }
 
 void setForegroundWindow() {
-    if (HWND w = gui().main) {
-        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        SetForegroundWindow(w);
-    }
+    HWND w = gui().main;
+    if (!w) return;
+    // A box or dialog the window waits for comes forward in its place: the
+    // window itself takes no input meanwhile, and activating it would leave
+    // the keyboard nowhere.
+    HWND front = GetLastActivePopup(w);
+    if (!front || !IsWindowVisible(front) || !IsWindowEnabled(front)) front = w;
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (front != w) SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(front);
 }
 
 void setCursor(Cursor c) {

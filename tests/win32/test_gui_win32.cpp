@@ -362,6 +362,51 @@ TEST(Win32DialogTest, TheSettingsTemplateShowsAndReturnsTheModel) {
     EXPECT_EQ(pressed, std::vector<int>{plat::IdCancel});
 }
 
+// A second start asks the running copy to come forward: while the window
+// waits for a dialog, the dialog comes to the front with the keyboard, not
+// the window that takes no input.
+TEST(Win32DialogTest, ComingForwardBringsTheDialogTheWindowWaitsFor) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    plat::Dialog d;
+    d.templateName = "DLG_SETTINGS";
+    d.texts[plat::dlg::SettingsPomodoro] = "25";
+    d.texts[plat::dlg::SettingsBreak] = "0";
+    d.onCommand = [](plat::Dialog& m, int id) {
+        m.result = id;
+        return id == plat::IdOk || id == plat::IdCancel;
+    };
+    HWND front = nullptr, dialog = nullptr, before = nullptr;
+    bool keysInDialog = false;
+    whenShown(L"Settings", [&](HWND dlg) {
+        dialog = dlg;
+        // Another program's window is in front when the second start comes.
+        HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 100,
+                                     300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(other);
+        for (int i = 0; i < 20; ++i) {
+            plat::processEvents();
+            Sleep(10);
+        }
+        before = GetForegroundWindow();
+        plat::setForegroundWindow();
+        for (int i = 0; i < 20; ++i) {
+            plat::processEvents();
+            Sleep(10);
+        }
+        front = GetForegroundWindow();
+        HWND focus = GetFocus();
+        keysInDialog = focus == dlg || IsChild(dlg, focus);
+        DestroyWindow(other);
+        SendDlgItemMessageA(dlg, plat::IdCancel, BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(plat::runDialog(d), plat::IdCancel);
+    EXPECT_NE(before, dialog) << "the other window never came in front";
+    EXPECT_EQ(front, dialog);
+    EXPECT_TRUE(keysInDialog);
+}
+
 TEST(Win32DialogTest, MessageBoxesAnswerTheirKeysAsOnWindows) {
     Recorder r;
     struct Row {
