@@ -14,6 +14,7 @@
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/surface.h"
+#include "platform/tray.h"
 #include "platform/win32/gui_win32.h"
 #include "platform/window.h"
 
@@ -405,6 +406,39 @@ TEST(Win32DialogTest, ComingForwardBringsTheDialogTheWindowWaitsFor) {
     EXPECT_NE(before, dialog) << "the other window never came in front";
     EXPECT_EQ(front, dialog);
     EXPECT_TRUE(keysInDialog);
+}
+
+// The tray icon's menu, opened as the tray opens it, takes the keyboard:
+// Down and Enter choose its first item.
+TEST(Win32WindowTest, TheTrayMenuWorksWithTheKeyboard) {
+    Recorder r;
+    if (!plat::systemTrayAvailable()) GTEST_SKIP() << "no tray on this desktop";
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    ASSERT_TRUE(plat::createTrayIcon({plat::EventKind::User, WM_USER + 1}, "Klemmora"));
+    plat::setTrayMenu({{"Start Timer", {plat::EventKind::Command, 1100}, true},
+                       {"Exit", {plat::EventKind::Command, 1111}, true}});
+    HWND owner = FindWindowW(L"KlemmoraTrayOwner", nullptr);
+    ASSERT_NE(owner, nullptr);
+    // The keys come while the menu waits, as a user's would.
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        INPUT keys[4] = {};
+        WORD vks[2] = {VK_DOWN, VK_RETURN};
+        for (int i = 0; i < 4; ++i) {
+            keys[i].type = INPUT_KEYBOARD;
+            keys[i].ki.wVk = vks[i / 2];
+            keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+        }
+        SendInput(4, keys, sizeof(INPUT));
+    });
+    r.events.clear();
+    SendMessageW(owner, WM_APP + 1, 1, WM_RBUTTONUP);
+    plat::destroyTrayIcon();
+    std::vector<int> commands;
+    for (const plat::Event& e : r.events)
+        if (e.kind == plat::EventKind::Command) commands.push_back(e.a);
+    EXPECT_EQ(commands, std::vector<int>{1100});
 }
 
 TEST(Win32DialogTest, MessageBoxesAnswerTheirKeysAsOnWindows) {
