@@ -57,7 +57,7 @@ void logOsLines(App& a) {
     }
     int major, minor, build;
     versionNumbers(os.release, major, minor, build);
-    logEvent(a, os.name + format(" ver %d.%d - ", major, minor) + os.release);
+    logEvent(a, os.name + format(" ver %d.%d - ", major, minor) + os.servicePack);
     logEvent(a, format("(Build %d) ", build));
 }
 

@@ -255,8 +255,19 @@ TEST_F(Win32LayerTest, WorkersReachTheUiThreadAndTheSystemTellsItsVersion) {
 
     plat::OsInfo os = plat::osInfo();
     ASSERT_TRUE(os.ok);
-    EXPECT_EQ(os.name, "Windows");
+    EXPECT_EQ(os.name, "Windows NT");
     EXPECT_EQ(std::count(os.release.begin(), os.release.end(), '.'), 2) << os.release;
+    // The kernel's own version, not the one an old program without a
+    // manifest is told (6.2 on every Windows since 8).
+    OSVERSIONINFOW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    auto get = reinterpret_cast<RtlGetVersionFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    ASSERT_NE(get, nullptr);
+    get(&v);
+    EXPECT_EQ(os.release.rfind(std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) + ".", 0), 0u);
+    EXPECT_EQ(os.servicePack, plat::win32::wideToCp1252(v.szCSDVersion, wcslen(v.szCSDVersion)));
 
     // The tick count moves in steps of up to about 16 ms, so a short sleep
     // may read as much less; a longer one shows the clock keeps up.
