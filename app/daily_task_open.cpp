@@ -19,7 +19,7 @@ bool chooseTaskFile(App& a, const char* title, std::string& path, std::string& n
     plat::OpenFileSpec spec;
     spec.title = title;
     spec.filters = {{"Daily Task files", "*.pom;*.pm1;*.pm2"}, {"All Files (*.*)", "*.*"}};
-    spec.initialDir = a.workDir + "/dailytask";
+    spec.initialDir = a.workDir + plat::pathSeparator() + "dailytask";
     spec.defaultExt = "pom";
     if (!plat::chooseOpenFile(spec, path, name)) return false;
     if (name.empty()) name = fileNameOf(path);

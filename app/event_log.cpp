@@ -86,7 +86,7 @@ void saveCheckUp(App& a) {
                               ProductVersion);
     std::string content = a.checkUpNote + "--------------------------------\r\n\r\n";
     for (const auto& line : a.log.lines) content += line + "\r\n";
-    if (!plat::writeFilePlain(a.workDir + "/" + name, content.data(), content.size())) {
+    if (!plat::writeFilePlain(a.workDir + plat::pathSeparator() + name, content.data(), content.size())) {
         plat::messageBox({"Error CreateFile!", "Error", plat::MbIconWarning});
         return;
     }

@@ -19,6 +19,7 @@
 #include "app/tray.h"
 #include "app/version_check.h"
 #include "cycle/marks.h"
+#include "platform/files.h"
 #include "platform/clock.h"
 #include "platform/modal.h"
 #include "platform/services.h"
@@ -34,8 +35,14 @@ constexpr int MarkerX = 1;
 constexpr int MarkerWidth = 7;
 constexpr int MarkerHeight = 21;
 // The sounds lie in the working directory, where the user may replace them.
-constexpr const char* TickingSound = "/sound/ding.wav";
-constexpr const char* AlarmSound = "/sound/ringin.wav";
+constexpr const char* TickingSound = "sound/ding.wav";
+constexpr const char* AlarmSound = "sound/ringin.wav";
+
+std::string inWorkDir(const App& a, const char* rel) {
+    std::string path = a.workDir + plat::pathSeparator();
+    for (const char* c = rel; *c; ++c) path += *c == '/' ? plat::pathSeparator() : *c;
+    return path;
+}
 
 constexpr const char* NotOnTodoText = "You can start the Timer\nwhen you are in To-do Sheet.\n\nOperation aborted.";
 constexpr const char* EmptyTaskText = "Timer can not be started on tasks with no description.\nOperation aborted.";
@@ -103,7 +110,7 @@ void handOverUpdateCheck(App& a) {
 }
 
 void playAlarm(App& a) {
-    if (a.settings.playalarm) plat::playSoundOnce(a.workDir + AlarmSound);
+    if (a.settings.playalarm) plat::playSoundOnce(inWorkDir(a, AlarmSound));
 }
 
 // The end of a run calls the user back to the To-do Sheet.
@@ -250,7 +257,7 @@ int breakMinutes(const App& a) { return clampMinutes(a.settings.breaktimerminute
 void startTimer(App& a) {
     if (!startAllowed(a)) return;
     logEvent(a, "Start Timer");
-    if (a.settings.playticking) plat::playSoundLoop(a.workDir + TickingSound);
+    if (a.settings.playticking) plat::playSoundLoop(inWorkDir(a, TickingSound));
     beginCount(a.timer, pomodoroMinutes(a));
     a.timer.running = true;
     a.timer.inPomodoro = true;

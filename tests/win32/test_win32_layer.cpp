@@ -408,4 +408,23 @@ TEST_F(Win32LayerTest, TheUpdateCheckAsksAboutTheNewerVersionItRead) {
     EXPECT_EQ(a().log.lines.back(), "Thr: Chk done.");
 }
 
+// The working directory as the set-up names it (a drive and backslashes):
+// the saved sheet's path, stored for the next start, has no other separator.
+TEST_F(Win32LayerTest, TheLastSheetsPathIsWrittenWithBackslashesOnly) {
+    char full[MAX_PATH * 2] = {};
+    GetFullPathNameA(work.c_str(), sizeof full, full, nullptr);
+    work = site.work = full;
+    ASSERT_EQ(work.find('/'), std::string::npos) << work;
+    makeWorkFolders();
+    setClock(2026, 12, 14);
+    startProgram();
+    ASSERT_EQ(a().workDir, work);
+    type("Plan the week");
+    ctrl('s');
+    std::string last;
+    ASSERT_EQ(plat::storeReadString("last2dofilename", last), plat::StoreStatus::Ok);
+    EXPECT_EQ(last, work + "\\dailytask\\2026\\12\\DailyTask_2026-12-14.pm2");
+    EXPECT_TRUE(fs::exists(last));
+}
+
 }  // namespace
