@@ -59,7 +59,7 @@ target_link_libraries(klemmora PRIVATE klemmora_logic klemmora_win32)
 include(${CMAKE_SOURCE_DIR}/platform/win32/resources.cmake)
 klemmora_win32_resources(klemmora)
 
-add_executable(klemmora-setup setup/setup_main_win32.cpp ${KLEMMORA_PAYLOAD_RC})
+add_executable(klemmora-setup WIN32 setup/setup_main_win32.cpp ${KLEMMORA_PAYLOAD_RC})
 target_link_libraries(klemmora-setup PRIVATE klemmora_win32_base)
 
 if(KLEMMORA_TESTS)

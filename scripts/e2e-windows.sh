@@ -101,7 +101,7 @@ day=$(date +%F)
 export WINEPREFIX=$tmp/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >"$tmp/wineboot.log" 2>&1
 wineserver -w
-wine "$win/klemmora-setup.exe" >"$tmp/setup-win.log" 2>&1
+wine "$win/klemmora-setup.exe" /S >"$tmp/setup-win.log" 2>&1
 wine "$win/klemmora.exe" >"$tmp/klemmora-win.log" 2>&1 & winpid=$!
 drive windows
 waitGone "$winpid" "klemmora.exe"

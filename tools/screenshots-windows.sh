@@ -44,7 +44,7 @@ trap 'WINEPREFIX=$home/wine wineserver -k 2>/dev/null || true; rm -rf "$home"' E
 export HOME=$home WINEPREFIX=$home/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1
 wineserver -w
-wine "$win/klemmora-setup.exe" >/dev/null 2>&1
+wine "$win/klemmora-setup.exe" /S >/dev/null 2>&1
 work=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -path '*AppData/Local/Klemmora' | head -1)
 [ -n "$work" ] || { echo "screenshots-windows: the set-up made no working directory" >&2; exit 1; }
 # The demo day and month, written by the Linux tool into that folder.
