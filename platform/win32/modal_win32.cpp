@@ -28,6 +28,43 @@ struct Waiting {
     Waiting& operator=(const Waiting&) = delete;
 };
 
+// A box of Yes and No has no way out but its two buttons, as on Windows:
+// Escape, Alt+F4 and a close box do nothing, also on a desktop whose boxes
+// would take them as Cancel (Wine's do). The box is watched from its
+// creation on this thread and its procedure told to let those go by.
+constexpr const wchar_t* OldProcProp = L"KlemmoraBoxProc";
+
+LRESULT CALLBACK yesNoBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+    auto old = reinterpret_cast<WNDPROC>(GetPropW(box, OldProcProp));
+    if ((msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) || msg == WM_CLOSE ||
+        (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE))
+        return 0;
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(box, OldProcProp);
+    }
+    return CallWindowProcW(old, box, msg, wp, lp);
+}
+
+HHOOK boxHook = nullptr;
+
+LRESULT CALLBACK watchNewBox(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_CREATEWND) {
+        HWND w = reinterpret_cast<HWND>(wp);
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) == L"#32770" && !GetPropW(w, OldProcProp)) {
+            LONG_PTR old = SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(yesNoBoxProc));
+            SetPropW(w, OldProcProp, reinterpret_cast<HANDLE>(old));
+            // Only the box itself; its buttons are made after it.
+            UnhookWindowsHookEx(boxHook);
+            boxHook = nullptr;
+            return 0;
+        }
+    }
+    return CallNextHookEx(boxHook, code, wp, lp);
+}
+
 }  // namespace
 
 int showMessageBox(const MessageBoxSpec& spec, HWND owner) {
@@ -35,10 +72,16 @@ int showMessageBox(const MessageBoxSpec& spec, HWND owner) {
     const int buttons = spec.flags & MbButtonsMask;
     int answer = 0;
     do {
+        if (buttons == MbYesNo && !boxHook)
+            boxHook = SetWindowsHookExW(WH_CBT, watchNewBox, nullptr, GetCurrentThreadId());
         answer = MessageBoxW(owner, widen(spec.text).c_str(), widen(spec.caption).c_str(),
                              UINT(spec.flags) | (owner ? 0u : MB_TASKMODAL));
-        // A box of Yes and No must be answered with one of them; a desktop
-        // that lets Escape close it (Wine does) gets the question again.
+        if (boxHook) {
+            UnhookWindowsHookEx(boxHook);
+            boxHook = nullptr;
+        }
+        // Should a desktop still close the box another way, the question
+        // comes again: it has no answer but Yes or No.
     } while (buttons == MbYesNo && answer != IDYES && answer != IDNO && answer != 0);
     if (buttons == MbOk) return IdOk;  // however an OK box was closed, OK is its answer
     switch (answer) {

@@ -463,4 +463,29 @@ TEST(Win32DialogTest, MessageBoxesAnswerTheirKeysAsOnWindows) {
         });
         EXPECT_EQ(plat::messageBox({"Save the sheet?", "Klemmora box", row.flags, false}), row.answer);
     }
+
+    // Escape, and the close of the system menu, on a Yes/No box do nothing:
+    // the same box stays up (it is not taken down and shown again) until
+    // Yes or No is chosen.
+    static HWND first = nullptr;
+    static bool stayed = false;
+    first = nullptr;
+    stayed = false;
+    whenShown(L"Klemmora box", [](HWND box) {
+        first = box;
+        HWND focus = GetFocus();
+        pressKey(focus && IsChild(box, focus) ? focus : box, VK_ESCAPE);
+        PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+        SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            HWND now = FindWindowW(L"#32770", L"Klemmora box");
+            stayed = now == first && IsWindowVisible(first);
+            // Whichever box is up gets the answer, so a failure ends too.
+            HWND focus = GetFocus();
+            if (now) pressKey(focus && IsChild(now, focus) ? focus : now, VK_RETURN);
+        });
+    });
+    EXPECT_EQ(plat::messageBox({"Pomodoro done?", "Klemmora box", plat::MbYesNo | plat::MbIconQuestion, false}),
+              plat::IdYes);
+    EXPECT_TRUE(stayed);
 }
