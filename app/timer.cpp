@@ -19,10 +19,11 @@
 #include "app/tray.h"
 #include "app/version_check.h"
 #include "cycle/marks.h"
-#include "platform/files.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
+#include "platform/tray.h"
 #include "platform/window.h"
 
 namespace {
@@ -193,6 +194,8 @@ void endPomodoro(App& a) {
     announceRunOut(a, true);
     callUserBack(a, "* Time *");
     int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
+    // The notification asked the same; it goes with the answer.
+    plat::withdrawDesktopNotification();
     recordAnswer(a, answer);
     refreshBadPomsIndicator(a, true);
     showTime(a, -1, 0);
@@ -211,6 +214,7 @@ void endBreak(App& a) {
     announceRunOut(a, false);
     callUserBack(a, MainTitle);
     plat::messageBox({BreakOverText, MainTitle, plat::MbIconInformation});
+    plat::withdrawDesktopNotification();
     closeTimerWindow(a);
 }
 

@@ -96,6 +96,7 @@ void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp12
         if (done) done("no session bus");
         return;
     }
+    qt::backend().notificationAnswered = false;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
@@ -105,9 +106,30 @@ void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp12
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [done](QDBusPendingCallWatcher* w) {
                          QDBusPendingReply<unsigned> reply = *w;
+                         auto& b = qt::backend();
+                         if (!reply.isError()) b.lastNotification = reply.value();
+                         if (b.notificationAnswered) withdrawDesktopNotification();
                          if (done) done(reply.isError() ? qt::fromQString(reply.error().message()) : std::string());
                          w->deleteLater();
                      });
+}
+
+void withdrawDesktopNotification() {
+    auto& b = qt::backend();
+    unsigned& id = b.lastNotification;
+    // A question answered before the desktop told the notification's id:
+    // it goes as soon as the id comes.
+    b.notificationAnswered = id == 0;
+    if (id == 0) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("CloseNotification"));
+        call << id;
+        bus.asyncCall(call);
+    }
+    id = 0;
 }
 
 }  // namespace plat

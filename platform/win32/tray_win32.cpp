@@ -253,4 +253,14 @@ void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp12
     if (done) done(error);
 }
 
+void withdrawDesktopNotification() {
+    auto& t = tray();
+    if (!t.shown) return;
+    // A balloon with no text is taken down.
+    NOTIFYICONDATAW d = win32::iconData(NIF_INFO);
+    d.szInfo[0] = L'\0';
+    d.szInfoTitle[0] = L'\0';
+    Shell_NotifyIconW(NIM_MODIFY, &d);
+}
+
 }  // namespace plat
