@@ -363,6 +363,67 @@ TEST(Win32DialogTest, TheSettingsTemplateShowsAndReturnsTheModel) {
     EXPECT_EQ(pressed, std::vector<int>{plat::IdCancel});
 }
 
+// Every label, button and group of the program's dialogs shows its whole
+// text in the font the desktop gives the dialog, and the font box its
+// longest entry: a control that needs room grows.
+TEST(Win32DialogTest, EveryTextFitsItsControlInTheDialogsFont) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    for (const plat::dlg::Dialog* table : {&plat::dlg::Settings, &plat::dlg::Help, &plat::dlg::Note}) {
+        SCOPED_TRACE(table->templateName);
+        plat::Dialog d;
+        d.templateName = table->templateName;
+        d.lists[plat::dlg::SettingsFont] = {"Arial", "Bradley Hand ITC", "Times New Roman", "Trebuchet MS"};
+        d.onCommand = [](plat::Dialog& m, int id) {
+            m.result = id;
+            return true;
+        };
+        std::vector<std::string> cut;
+        static std::vector<std::string>* cutNow;
+        static const plat::dlg::Dialog* tableNow;
+        cutNow = &cut;
+        tableNow = table;
+        SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+            HWND dlg = GetActiveWindow();
+            wchar_t cls[16] = {};
+            GetClassNameW(dlg, cls, 16);
+            if (std::wstring(cls) != L"#32770") return;
+            KillTimer(nullptr, id);
+            HDC dc = GetDC(dlg);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0)));
+            RECT client;
+            GetClientRect(dlg, &client);
+            HWND child = GetWindow(dlg, GW_CHILD);
+            for (const plat::dlg::Control& c : tableNow->controls) {
+                HWND control = child;
+                child = GetWindow(child, GW_HWNDNEXT);
+                std::string text = c.text;
+                if (c.kind == plat::dlg::Kind::Combo && c.id == plat::dlg::SettingsFont) text = "Bradley Hand ITC";
+                bool oneLine = text.find('\n') == std::string::npos && c.h < 18;
+                if (text.empty() || !oneLine || c.kind == plat::dlg::Kind::Edit || c.kind == plat::dlg::Kind::Picture)
+                    continue;
+                std::wstring w(text.begin(), text.end());
+                SIZE need{};
+                GetTextExtentPoint32W(dc, w.c_str(), int(w.size()), &need);
+                // A combo box's text stands left of its button.
+                if (c.kind == plat::dlg::Kind::Combo) need.cx += GetSystemMetrics(SM_CXVSCROLL);
+                RECT rc;
+                GetWindowRect(control, &rc);
+                MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&rc), 2);
+                if (rc.right - rc.left < need.cx || rc.right > client.right || rc.left < 0)
+                    cutNow->push_back(text + ": " + std::to_string(rc.right - rc.left) + " px for " +
+                                      std::to_string(need.cx));
+            }
+            SelectObject(dc, old);
+            ReleaseDC(dlg, dc);
+            EndDialog(dlg, plat::IdCancel);
+        });
+        plat::runDialog(d);
+        EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+    }
+}
+
 // A second start asks the running copy to come forward: while the window
 // waits for a dialog, the dialog comes to the front with the keyboard, not
 // the window that takes no input.
