@@ -18,7 +18,7 @@ reg_value() {
 }
 
 check "the set-up program is a desktop program, not a console one" \
-    "x86_64-w64-mingw32-objdump -p '$build/klemmora-setup.exe' | grep -q 'Subsystem.*Windows GUI'"
+    "x86_64-w64-mingw32-objdump -p '$build/klemmora-setup.exe' | grep -c 'Subsystem.*Windows GUI' >/dev/null"
 check "the set-up program ends well" "wine '$build/klemmora-setup.exe' /S >/dev/null"
 wkdir=$(reg_value wkdir)
 check "wkdir is in the user's key" "[ -n '$wkdir' ]"
