@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "app/app.h"
+#include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/types.h"
 #include "tests/world/world.h"

@@ -43,8 +43,8 @@ TEST_F(CheckUpTest, StartUpLinesComeInOrder) {
     EXPECT_EQ(l[l.size() - 2].rfind(os.name + " ver ", 0), 0u);
     int major = 0, minor = 0;
     ASSERT_EQ(std::sscanf(os.release.c_str(), "%d.%d", &major, &minor), 2) << os.release;
-    EXPECT_EQ(l[l.size() - 2], os.name + " ver " + std::to_string(major) + "." + std::to_string(minor) + " - " +
-                                   os.servicePack);
+    EXPECT_EQ(l[l.size() - 2],
+              os.name + " ver " + std::to_string(major) + "." + std::to_string(minor) + " - " + os.servicePack);
     EXPECT_EQ(l.back().rfind("(Build ", 0), 0u);
     EXPECT_EQ(l.back().back(), ' ');
 }

@@ -179,8 +179,9 @@ TEST_F(SettingsTest, MissingWorkDirShowsOneBoxAndUsesTheDataFolder) {
     startupLoad(a());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "ERROR");
-    EXPECT_EQ(boxes[0].text, "Error reading set-up infos.\nLaunch setup again to fix this problem,\nor contact "
-                             "https://klemmora.org/");
+    EXPECT_EQ(boxes[0].text,
+              "Error reading set-up infos.\nLaunch setup again to fix this problem,\nor contact "
+              "https://klemmora.org/");
     EXPECT_FALSE(boxes[0].owned);
     EXPECT_EQ(a().workDir, root + "/data/Klemmora");
 }

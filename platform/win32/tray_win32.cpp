@@ -78,8 +78,8 @@ void showMenu() {
     // may not get the keyboard on every desktop), else the icon's own.
     HWND owner = gui().main && IsWindowVisible(gui().main) ? gui().main : t.owner;
     SetForegroundWindow(owner);
-    UINT chosen = UINT(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, p.x, p.y, owner,
-                                        nullptr));
+    UINT chosen =
+        UINT(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, p.x, p.y, owner, nullptr));
     // The documented way to let the menu's next showing work as well.
     PostMessageW(owner, WM_NULL, 0, 0);
     DestroyMenu(m);

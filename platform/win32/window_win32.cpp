@@ -592,8 +592,7 @@ namespace {
 HBITMAP caretPicture(int width, int height) {
     HBITMAP dib = win32::loadPictureBitmap(101);
     BITMAP info{};
-    if (!dib || !GetObject(dib, sizeof info, &info) || info.bmWidth != width || info.bmHeight != height)
-        return nullptr;
+    if (!dib || !GetObject(dib, sizeof info, &info) || info.bmWidth != width || info.bmHeight != height) return nullptr;
     HDC screen = GetDC(nullptr);
     HBITMAP ddb = CreateCompatibleBitmap(screen, width, height);
     HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);

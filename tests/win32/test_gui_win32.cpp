@@ -444,8 +444,8 @@ TEST(Win32DialogTest, ComingForwardBringsTheDialogTheWindowWaitsFor) {
     whenShown(L"Settings", [&](HWND dlg) {
         dialog = dlg;
         // Another program's window is in front when the second start comes.
-        HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 100,
-                                     300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 100, 300,
+                                     200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SetForegroundWindow(other);
         for (int i = 0; i < 20; ++i) {
             plat::processEvents();
@@ -477,8 +477,8 @@ TEST(Win32WindowTest, TheTrayMenuWorksWithTheKeyboard) {
     ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
     plat::showMainWindow();
     ASSERT_TRUE(plat::createTrayIcon({plat::EventKind::User, WM_USER + 1}, "Klemmora"));
-    plat::setTrayMenu({{"Start Timer", {plat::EventKind::Command, 1100}, true},
-                       {"Exit", {plat::EventKind::Command, 1111}, true}});
+    plat::setTrayMenu(
+        {{"Start Timer", {plat::EventKind::Command, 1100}, true}, {"Exit", {plat::EventKind::Command, 1111}, true}});
     HWND owner = FindWindowW(L"KlemmoraTrayOwner", nullptr);
     ASSERT_NE(owner, nullptr);
     // The keys come while the menu waits, as a user's would.

@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
 #include <filesystem>
 #include <thread>
 
@@ -373,7 +373,8 @@ TEST_F(Win32LayerTest, HttpGetReadsAFileAddressFromTheFile) {
     ASSERT_EQ(slashed[1], ':') << full;
     for (char& c : slashed)
         if (c == '\\') c = '/';
-    for (const std::string& url : {"file:///" + slashed + "/my%20site/curver.php", "FILE:///" + slashed + "/my site/curver.php"}) {
+    for (const std::string& url :
+         {"file:///" + slashed + "/my%20site/curver.php", "FILE:///" + slashed + "/my site/curver.php"}) {
         SCOPED_TRACE(url);
         plat::HttpReply r = plat::httpGet(url, "Klemmora test", 4096, 5000);
         EXPECT_TRUE(r.opened);
