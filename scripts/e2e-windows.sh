@@ -5,7 +5,8 @@
 # (the first before any click: the window must have the keyboard when it
 # shows), add a Pomodoro (Ctrl+T), save (Ctrl+S) and choose Exit from the
 # context menu. The two daily-task files must be the same bytes, and the
-# registry must hold the settings. On the screen: the first task's letters
+# registry must hold the settings. A second start while the Settings dialog
+# is open leaves the dialog in front. On the screen: the first task's letters
 # are as wide on both builds (within 5 %), and the caret blinks (its cell
 # changes between screenshots half a second apart).
 #
@@ -107,6 +108,33 @@ drive windows
 waitGone "$winpid" "klemmora.exe"
 winfile=$(find "$WINEPREFIX/drive_c" -name "DailyTask_*.pm2" | head -1)
 
+# A second start while Settings is open leaves the dialog in front (the
+# window behind it takes no keys), and the first copy goes on.
+wine "$win/klemmora.exe" >>"$tmp/klemmora-win.log" 2>&1 & winpid=$!
+main=$(xdotool search --sync --onlyvisible --name '^Klemmora - ' | head -1)
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$main")"
+xdotool mousemove $((X + 340)) $((Y + 600)) click 3
+sleep 1
+xdotool key Up Up Up Up Return   # Settings, fourth from the menu's end
+xdotool search --sync --onlyvisible --name '^Settings$' >/dev/null
+sleep 1
+wine "$win/klemmora.exe" >>"$tmp/klemmora-win.log" 2>&1 & second=$!
+waitGone "$second" "the second klemmora.exe"
+sleep 1
+front=$(xdotool getactivewindow getwindowname 2>/dev/null || true)
+secondStartFront=ok
+if [ "$front" != Settings ]; then
+    secondStartFront="the window in front after a second start is '$front', not Settings"
+    echo "e2e-windows: $secondStartFront" >&2
+fi
+xdotool key Escape
+sleep 0.5
+xdotool mousemove $((X + 340)) $((Y + 600)) click 3
+sleep 1
+xdotool key Up Return
+waitGone "$winpid" "klemmora.exe" || kill "$winpid" 2>/dev/null || true
+
 # ---- Linux ----
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config
 mkdir -p "$HOME"
@@ -155,6 +183,11 @@ for name in windows linux; do
     done
     [ "$blinked" = 1 ] || { echo "e2e-windows: no blinking caret on $name" >&2; fail=1; }
 done
+
+if [ "$secondStartFront" != ok ]; then
+    echo "e2e-windows: $secondStartFront" >&2
+    fail=1
+fi
 
 # The settings, read back from the registry as Windows tools see them.
 reg=$(wine reg query 'HKCU\SOFTWARE\klemmora' /s 2>/dev/null | tr -d '\r')
