@@ -216,6 +216,39 @@ HFONT makeFallback(int pixels, int weight) {
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, face);
 }
 
+// A face without a bold of its own is made bold by GDI, which widens every
+// advance by a pixel on top of the thicker strokes; the other desktop sets
+// such letters at the face's own advances. Where the bold's advances are the
+// regular ones plus one nearly throughout, the regular ones are taken.
+void takeRegularAdvancesOfMadeBold(Font* f, const wchar_t* chars) {
+    if (f->weight < 700) return;
+    LOGFONTW lf{};
+    if (!GetObjectW(f->handle, sizeof lf, &lf)) return;
+    lf.lfWeight = FW_NORMAL;
+    HFONT regular = CreateFontIndirectW(&lf);
+    if (!regular) return;
+    HDC dc = measuringDc();
+    HGDIOBJ old = SelectObject(dc, regular);
+    std::array<int, 256> widths{};
+    int plusOne = 0, printable = 0;
+    for (int c = 33; c < 256; ++c) {
+        if (f->fromFallback[c]) continue;
+        INT w = 0;
+        GetCharWidth32W(dc, chars[c], chars[c], &w);
+        widths[c] = w;
+        ++printable;
+        plusOne += f->widths[c] == w + 1;
+    }
+    INT space = 0;
+    GetCharWidth32W(dc, chars[32], chars[32], &space);
+    SelectObject(dc, old);
+    DeleteObject(regular);
+    if (printable == 0 || plusOne * 10 < printable * 9) return;
+    for (int c = 33; c < 256; ++c)
+        if (!f->fromFallback[c]) f->widths[c] = widths[c];
+    for (int c = 0; c <= 32; ++c) f->widths[c] = space;
+}
+
 void measure(Font* f) {
     HDC dc = measuringDc();
     HGDIOBJ old = SelectObject(dc, f->handle);
@@ -233,6 +266,7 @@ void measure(Font* f) {
         f->fromFallback[c] = known && glyphs[c] == 0xFFFF;
     }
     SelectObject(dc, old);
+    takeRegularAdvancesOfMadeBold(f, chars);
     if (f->fallback) DeleteObject(f->fallback);
     f->fallback = nullptr;
     if (std::find(f->fromFallback.begin(), f->fromFallback.end(), true) == f->fromFallback.end()) return;
