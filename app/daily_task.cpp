@@ -87,7 +87,10 @@ std::string dailyTaskFileName(int year, int month, int day) {
 }
 
 std::string dailyTaskPath(const std::string& workDir, int year, int month, const std::string& title) {
-    return workDir + "/dailytask/" + std::to_string(year) + "/" + std::to_string(month) + "/" + title;
+    // Written with the platform's own separator: the path is stored
+    // ("last2dofilename") and shown, and one separator reads as one path.
+    const std::string sep(1, plat::pathSeparator());
+    return workDir + sep + "dailytask" + sep + std::to_string(year) + sep + std::to_string(month) + sep + title;
 }
 
 void clearTodoSheet(App& a, bool storedMarksToo) {

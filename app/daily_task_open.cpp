@@ -23,7 +23,7 @@ bool chooseTaskFile(App& a, const char* title, std::string& path, std::string& n
     // A version kept beside a day's file after a change elsewhere is listed
     // with the day's files, so it is found where the day's file is.
     spec.filters = {{"Daily Task files", "*.pom;*.pm1;*.pm2;*.pm2.conflict-*"}, {"All Files (*.*)", "*.*"}};
-    spec.initialDir = a.workDir + "/dailytask";
+    spec.initialDir = a.workDir + plat::pathSeparator() + "dailytask";
     spec.defaultExt = "pom";
     if (!plat::chooseOpenFile(spec, path, name)) return false;
     if (name.empty()) name = fileNameOf(path);

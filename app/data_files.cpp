@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/daily_task.h"
 #include "app/event_log.h"
+#include "platform/files.h"
 #include "platform/modal.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr const char* RefusedNote =
 std::string sameFileKey(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 
 std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
+    auto slash = path.find_last_of(plat::pathSeparators());
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 

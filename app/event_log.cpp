@@ -59,7 +59,7 @@ void logOsLines(App& a) {
     }
     int major, minor, build;
     versionNumbers(os.release, major, minor, build);
-    logEvent(a, os.name + format(" ver %d.%d - ", major, minor) + os.release);
+    logEvent(a, os.name + format(" ver %d.%d - ", major, minor) + os.servicePack);
     logEvent(a, format("(Build %d) ", build));
 }
 
@@ -88,7 +88,7 @@ void saveCheckUp(App& a) {
                               ProductVersion);
     std::string content = a.checkUpNote + "--------------------------------\r\n\r\n";
     for (const auto& line : a.log.lines) content += line + "\r\n";
-    if (!plat::writeFilePlain(a.workDir + "/" + name, content.data(), content.size())) {
+    if (!plat::writeFilePlain(a.workDir + plat::pathSeparator() + name, content.data(), content.size())) {
         plat::messageBox({"Error CreateFile!", "Error", plat::MbIconWarning});
         return;
     }

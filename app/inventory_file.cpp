@@ -12,7 +12,7 @@
 #include "platform/modal.h"
 #include "storage/task_file_format.h"
 
-std::string inventoryPath(const App& a) { return a.workDir + "/InvList.txt"; }
+std::string inventoryPath(const App& a) { return a.workDir + plat::pathSeparator() + "InvList.txt"; }
 
 void loadInventory(App& a) {
     clearLines(a.inv.lines);

@@ -54,17 +54,18 @@ namespace {
 constexpr const char* WidestTitle = "DailyTask_2026-12-28.pm2";
 
 // The program's four fonts, in the order they are made: bold, sheet, small,
-// tiny. Every font is narrowed, where its face runs wide, until the texts
-// the layout places in fixed room fit that room.
+// tiny. A font is narrowed, where its face runs wide, until the texts the
+// layout places in fixed room in that font fit that room. The sheet font
+// has none: its lines end by the editor's own limit, and the Unplanned
+// heading's bold copy erases the room of both (drawHeadings), so a wide
+// bold face never narrows the handwriting.
 std::vector<plat::FontRequest> fontRequests(const std::string& face) {
     std::vector<plat::TextFit> small = statsLegendFits();
     small.push_back({WidestTitle, FileTitleWidth});
     small.push_back(tallyTextFit());
     return {
         {face, 20, 700, {{TodoHeading, FileTitleLeft - HeadingTitleGap - TextLeft}}, -1, ""},
-        // Line 12 carries the Unplanned heading in the sheet font under its
-        // bold copy, whose erase must cover it.
-        {face, 20, 400, {}, 0, UnplannedHeading},
+        {face, 20, 400, {}, -1, ""},
         {face, 17, 400, small, -1, ""},
         {face, 12, 400, statsAxisFits(), -1, ""},
     };
@@ -302,6 +303,9 @@ void drawHeadings(App& a) {
     drawTextAt(a, a.sheetFileTitle.c_str(), FileTitleLeft, 5, PageTodo);
     selectFontBoth(a, PageTodo, a.gfx.boldFont);
     drawTextAt(a, TodoHeading, TextLeft, 4, PageTodo);
+    // Line 12 holds the same heading, drawn there in the sheet font, which
+    // may run wider than the bold one: its room goes first.
+    restoreRectOn(a, PageTodo, 60, 432, plat::textWidth(a.gfx.sheetFont, UnplannedHeading), RowHeight);
     drawTextAt(a, UnplannedHeading, 60, 432, PageTodo);
     selectFontBoth(a, PageTodo, a.gfx.sheetFont);
     if (a.gfx.pageReady[PageInventory]) {

@@ -44,8 +44,9 @@ void readWorkDir(App& a) {
         a.workDir = dir;
         return;
     }
-    plat::messageBox({"Error reading set-up infos.\nLaunch setup again to fix this problem,\nor contact " + siteRoot(),
-                      "ERROR", plat::MbIconInformation, false});
+    plat::messageBox(
+        {"Error reading set-up infos.\nLaunch setup again to fix this problem,\nor contact " + std::string(HomePage),
+         "ERROR", plat::MbIconInformation, false});
     // Without a stored working directory the user's data folder stands in.
     a.workDir = plat::userDataDir();
 }

@@ -26,6 +26,7 @@
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
+#include "platform/tray.h"
 #include "platform/window.h"
 
 namespace {
@@ -38,8 +39,14 @@ constexpr int MarkerX = 1;
 constexpr int MarkerWidth = 7;
 constexpr int MarkerHeight = 21;
 // The sounds lie in the working directory, where the user may replace them.
-constexpr const char* TickingSound = "/sound/ding.wav";
-constexpr const char* AlarmSound = "/sound/ringin.wav";
+constexpr const char* TickingSound = "sound/ding.wav";
+constexpr const char* AlarmSound = "sound/ringin.wav";
+
+std::string inWorkDir(const App& a, const char* rel) {
+    std::string path = a.workDir + plat::pathSeparator();
+    for (const char* c = rel; *c; ++c) path += *c == '/' ? plat::pathSeparator() : *c;
+    return path;
+}
 
 constexpr const char* NotOnTodoText = "You can start the Timer\nwhen you are in To-do Sheet.\n\nOperation aborted.";
 constexpr const char* EmptyTaskText = "Timer can not be started on tasks with no description.\nOperation aborted.";
@@ -127,7 +134,7 @@ bool soundUsable(App& a, const std::string& path) {
 
 void playAlarm(App& a) {
     if (!a.settings.playalarm) return;
-    std::string path = a.workDir + AlarmSound;
+    const std::string path = inWorkDir(a, AlarmSound);
     if (soundUsable(a, path)) plat::playSoundOnce(path);
 }
 
@@ -211,6 +218,8 @@ void endPomodoro(App& a) {
     announceRunOut(a, true);
     callUserBack(a, "* Time *");
     int answer = plat::messageBox({taskQuestion(a), "Time-out elapsed", plat::MbYesNoCancel | plat::MbIconQuestion});
+    // The notification asked the same; it goes with the answer.
+    plat::withdrawDesktopNotification();
     recordAnswer(a, answer);
     refreshBadPomsIndicator(a, true);
     // Each Pomodoro's count reaches the month file as it ends (a stopped one
@@ -232,6 +241,7 @@ void endBreak(App& a) {
     announceRunOut(a, false);
     callUserBack(a, MainTitle);
     plat::messageBox({BreakOverText, MainTitle, plat::MbIconInformation});
+    plat::withdrawDesktopNotification();
     closeTimerWindow(a);
 }
 
@@ -280,7 +290,10 @@ void startTimer(App& a) {
     followDayChange(a);
     if (!startAllowed(a)) return;
     logEvent(a, "Start Timer");
-    if (a.settings.playticking && soundUsable(a, a.workDir + TickingSound)) plat::playSoundLoop(a.workDir + TickingSound);
+    if (a.settings.playticking) {
+        const std::string path = inWorkDir(a, TickingSound);
+        if (soundUsable(a, path)) plat::playSoundLoop(path);
+    }
     beginCount(a.timer, pomodoroMinutes(a));
     a.timer.running = true;
     a.timer.inPomodoro = true;

@@ -119,7 +119,7 @@ void startVersionCheck(App& a) {
     joinVersionCheck(a);
     plat::openNoticeWindow(plat::dlg::Notice.controls[0].text, NoticeOpacity);
     plat::setTimer(TimerNotice, NoticeMs);
-    std::string root = siteRoot();
+    std::string root = updateSiteRoot();
     CheckTarget target{root + "/curver.php", root};
     a.update.workerActive = true;
     try {
@@ -177,8 +177,14 @@ void joinVersionCheck(App& a) {
     if (a.update.worker && a.update.worker->joinable()) a.update.worker->join();
 }
 
-std::string siteRoot() {
+namespace {
+std::string siteNamedBy(const char* setting) {
     std::string root;
-    if (plat::storeReadString("website", root) != plat::StoreStatus::Ok) root.clear();
+    if (plat::storeReadString(setting, root) != plat::StoreStatus::Ok) root.clear();
     return siteRootFrom(root);
 }
+}  // namespace
+
+std::string siteRoot() { return siteNamedBy("website"); }
+
+std::string updateSiteRoot() { return siteNamedBy("updatesite"); }

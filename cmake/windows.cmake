@@ -60,10 +60,46 @@ target_link_libraries(klemmora PRIVATE klemmora_logic klemmora_win32)
 include(${CMAKE_SOURCE_DIR}/platform/win32/resources.cmake)
 klemmora_win32_resources(klemmora)
 
-add_executable(klemmora-setup setup/setup_main_win32.cpp ${KLEMMORA_PAYLOAD_RC})
+add_executable(klemmora-setup WIN32 setup/setup_main_win32.cpp ${KLEMMORA_PAYLOAD_RC})
 target_link_libraries(klemmora-setup PRIVATE klemmora_win32_base)
 
 if(KLEMMORA_TESTS)
   enable_testing()
   include(${CMAKE_SOURCE_DIR}/tests/windows.cmake)
+endif()
+
+# The faces the sheet draws with where Windows has none of its own (the
+# handwriting stand-in and the Liberation faces from Debian's packages,
+# FONT_PACKAGES in scripts/deps.sh), with their licences, in fonts/ beside
+# the programs: the program adds them for itself at start, the suite finds
+# them there too, and the zip and the installer carry the folder.
+set(KLEMMORA_FONT_FILES
+  /usr/share/fonts/truetype/breip/Breip.ttf
+  /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
+  /usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
+  /usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf
+  /usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf)
+set(fonts_out ${CMAKE_BINARY_DIR}/fonts)
+set(font_copies)
+foreach(f ${KLEMMORA_FONT_FILES})
+  get_filename_component(name ${f} NAME)
+  add_custom_command(OUTPUT ${fonts_out}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${fonts_out}
+    COMMAND ${CMAKE_COMMAND} -E copy ${f} ${fonts_out}/${name}
+    DEPENDS ${f} VERBATIM)
+  list(APPEND font_copies ${fonts_out}/${name})
+endforeach()
+foreach(pair "fonts-breip;Breip-LICENSE.txt" "fonts-liberation2;Liberation-LICENSE.txt")
+  list(GET pair 0 package)
+  list(GET pair 1 name)
+  add_custom_command(OUTPUT ${fonts_out}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${fonts_out}
+    COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/${package}/copyright ${fonts_out}/${name}
+    DEPENDS /usr/share/doc/${package}/copyright VERBATIM)
+  list(APPEND font_copies ${fonts_out}/${name})
+endforeach()
+add_custom_target(klemmora_fonts ALL DEPENDS ${font_copies})
+add_dependencies(klemmora klemmora_fonts)
+if(KLEMMORA_TESTS)
+  add_dependencies(klemmora_tests klemmora_fonts)
 endif()

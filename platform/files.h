@@ -11,6 +11,11 @@ namespace plat {
 int lastError();
 std::string errorText(int code);
 
+// The separator this platform writes paths with ('\\' on Windows, '/'
+// elsewhere), and every character its paths take as one.
+char pathSeparator();
+const char* pathSeparators();
+
 bool setCurrentDir(const std::string& path);
 std::string currentDir();
 // Makes a folder; an existing folder counts as success.

@@ -54,9 +54,12 @@ HttpReply httpGet(const std::string& url, const std::string& userAgent, std::siz
 
 struct OsInfo {
     bool ok = false;
-    std::string name;     // kernel name
-    std::string release;  // kernel release
+    std::string name;     // kernel name ("Windows NT" for the NT platform)
+    std::string release;  // kernel release, its numbers first ("10.0.19045")
     std::string version;  // kernel version text
+    // What the check-up names after the version: the service pack text on
+    // Windows (often empty), the kernel release elsewhere.
+    std::string servicePack;
 };
 OsInfo osInfo();
 

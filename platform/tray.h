@@ -40,5 +40,8 @@ void setTrayToolTip(const std::string& cp1252);
 // UI thread with an empty text when the service took it, else the reason.
 void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp1252,
                    std::function<void(const std::string& error)> done);
+// Takes the last notification down where it is still shown: its question
+// has been answered in the program.
+void withdrawDesktopNotification();
 
 }  // namespace plat

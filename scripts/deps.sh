@@ -41,9 +41,11 @@ SHOT_PACKAGES=(xvfb xauth imagemagick xdotool openbox tint2 dunst)
 # What the Windows build needs on top: the MinGW-w64 cross compiler (posix
 # threads, so std::thread works), GoogleTest's source to build with it,
 # Wine and a virtual X server to run the cross-built suite, zip for the
-# archive a Windows user unpacks; ImageMagick makes the bitmap resources,
-# xdotool and openbox drive the end-to-end check.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth zip imagemagick xdotool openbox x11-utils)
+# archive a Windows user unpacks and NSIS for the installer; ImageMagick makes
+# the bitmap resources, xdotool and openbox drive the end-to-end check (tint2
+# as the tray's host); the fonts travel with the program.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth zip nsis imagemagick xdotool openbox
+    tint2 x11-utils "${FONT_PACKAGES[@]}")
 # What bench/run.sh needs on top: a session bus for the notification daemon,
 # and xprop to see the window manager it starts for its second CPU figure.
 BENCH_PACKAGES=(dbus-daemon x11-utils)

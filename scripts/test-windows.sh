@@ -18,7 +18,7 @@ cd "$build"
 # waits up to seconds for each real X window to be mapped or taken down.
 desktop="wine reg add 'HKCU\\Software\\Wine\\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 &&
     wine reg add 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1"
-xvfb-run -a bash -c "wineboot -i >/dev/null 2>&1 && $desktop && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh ."
+xvfb-run -a bash -c "wineboot -i >/dev/null 2>&1 && $desktop && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh . && ../scripts/check-windows-installer.sh ."
 # The whole program against the Linux build, when ./test.sh has made one.
 linux=$(cd .. && pwd)/build
 if [ -x "$linux/klemmora" ]; then ../scripts/e2e-windows.sh "$(pwd)" "$linux"; fi

@@ -26,6 +26,7 @@ bool readMonthStatsFile(const std::string& path, MonthStats& out, bool& found) {
 }
 
 std::string monthStatsFileName(const std::string& workDir, int year, int month) {
-    return workDir + "/stats/" + std::to_string(year) + "-" + std::to_string(month) + ".ats";
+    const char sep = plat::pathSeparator();
+    return workDir + sep + "stats" + sep + std::to_string(year) + "-" + std::to_string(month) + ".ats";
 }
 

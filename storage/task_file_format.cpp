@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/files.h"
 #include "storage/scramble.h"
 
 namespace {
@@ -43,7 +44,7 @@ std::size_t layoutFileBytes(TaskLayout layout) {
 }
 
 std::string fileNameOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
+    auto slash = path.find_last_of(plat::pathSeparators());
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/types.h"
 #include "tests/world/world.h"
@@ -47,7 +48,12 @@ protected:
     void ctrl(char letter);  // Ctrl + letter as key-down, character and key-up
     std::string line(int row) const;  // text of the edited sheet's row
     std::string todoLine(int row) const;
-    std::string path(const std::string& rel) const { return work + "/" + rel; }
+    // A file of the working directory, spelled as the program spells it.
+    std::string path(const std::string& rel) const {
+        std::string p = work + plat::pathSeparator();
+        for (char c : rel) p += c == '/' ? plat::pathSeparator() : c;
+        return p;
+    }
 
     world::Site site;
     std::string root, work, config;  // the site's folders

@@ -1,4 +1,5 @@
 // The event log and the check-up report.
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 
@@ -43,7 +44,10 @@ TEST_F(CheckUpTest, StartUpLinesComeInOrder) {
     ASSERT_TRUE(os.ok);
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l[l.size() - 2].rfind(os.name + " ver ", 0), 0u);
-    EXPECT_NE(l[l.size() - 2].find(" - " + os.release), std::string::npos);
+    int major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(os.release.c_str(), "%d.%d", &major, &minor), 2) << os.release;
+    EXPECT_EQ(l[l.size() - 2],
+              os.name + " ver " + std::to_string(major) + "." + std::to_string(minor) + " - " + os.servicePack);
     EXPECT_EQ(l.back().rfind("(Build ", 0), 0u);
     EXPECT_EQ(l.back().back(), ' ');
 }

@@ -12,6 +12,7 @@
 #include "app/render.h"
 #include "app/scores.h"
 #include "app/stats_page.h"
+#include "platform/dialogs.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "tests/harness.h"
@@ -82,8 +83,8 @@ TEST_F(FontFitTest, EveryOfferedFaceKeepsTheLayout) {
         EXPECT_LE(legend, WindowWidth - LegendMargin);
         EXPECT_LE(tally, 556);
         EXPECT_LE(title, FileTitleLeft + FileTitleWidth);
-        // The sheet font's Unplanned row hides under its bold copy.
-        EXPECT_LE(plat::textWidth(g.sheetFont, UnplannedHeading), plat::textWidth(g.boldFont, UnplannedHeading));
+        // The handwriting keeps its own width: no fit of another font narrows it.
+        EXPECT_NE(plat::fontDescription(g.sheetFont).find("stretch 100%"), std::string::npos);
     }
 }
 
@@ -159,6 +160,33 @@ TEST_F(FontFitTest, HeadingEndsClearOfTheFileTitleWhoseFirstLetterStays) {
     type(" and the month");
     ctrl('s');
     expectStripHoldsBoth("after Ctrl+S redrew the title");
+}
+
+// Line 12 holds the Unplanned heading twice once the sheet is drawn again
+// (a change of face, an open): in the sheet font and over it in bold.
+// Whichever runs wider, the page shows the bold one alone.
+TEST_F(FontFitTest, TheUnplannedRowShowsItsBoldHeadingAlone) {
+    startProgram();
+    std::vector<std::string> faces = offeredFaces();
+    faces.push_back(faces.front());  // and back to the first, from another
+    for (const std::string& face : faces) {
+        SCOPED_TRACE(face);
+        dialogScript = [&face](plat::Dialog& d) {
+            d.texts[plat::dlg::SettingsFont] = face;
+            d.press(plat::IdOk);
+            return d.result;
+        };
+        command(CmdSettings);
+        dialogScript = nullptr;
+        ASSERT_EQ(a().settings.font, face);
+        plat::Surface* page = surf(a(), PageTodo, FocusedPage);
+        plat::Surface* bold = cleanWith(a(), PageTodo, {{UnplannedHeading, a().gfx.boldFont, TextLeft, 432}});
+        int differing = 0;
+        for (int y = 432; y < 432 + RowHeight; ++y)
+            for (int x = TextLeft; x < 440; ++x) differing += plat::pixelAt(page, x, y) != plat::pixelAt(bold, x, y);
+        EXPECT_EQ(differing, 0);
+        plat::destroySurface(bold);
+    }
 }
 
 // Neighbouring day numbers of the axes keep a column of clean paper

@@ -217,12 +217,16 @@ TEST_F(SettingsTest, OkSavesAndReskinsOnlyWhenSkinOrFontChanged) {
 
 TEST_F(SettingsTest, MissingWorkDirShowsOneBoxAndUsesTheDataFolder) {
     // A settings file without "wkdir"; with no file at all the start prepares one.
+    // The offline copy of the site is no contact: the box names the home page.
     plat::storeWriteNumber("sgcn", 2);
+    plat::storeWriteString("website", "file:///home/u/Klemmora/site");
     plat::storeSync();
     startupLoad(a());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "ERROR");
-    EXPECT_EQ(boxes[0].text.rfind("Error reading set-up infos.\nLaunch setup again to fix this problem,\nor contact ", 0), 0u);
+    EXPECT_EQ(boxes[0].text,
+              "Error reading set-up infos.\nLaunch setup again to fix this problem,\nor contact "
+              "https://klemmora.org/");
     EXPECT_FALSE(boxes[0].owned);
     EXPECT_EQ(a().workDir, root + "/data/Klemmora");
 }

@@ -50,7 +50,7 @@ TEST_F(StorageOpenTest, OpenShowsTheChooserAndBringsBackTextMarksAndAbandonedCou
     EXPECT_EQ(spec.filters, (std::vector<std::pair<std::string, std::string>>{
                                 {"Daily Task files", "*.pom;*.pm1;*.pm2;*.pm2.conflict-*"},
                                 {"All Files (*.*)", "*.*"}}));
-    EXPECT_EQ(spec.initialDir, work + "/dailytask");
+    EXPECT_EQ(spec.initialDir, path("dailytask"));
     EXPECT_EQ(spec.defaultExt, "pom");
 
     for (int r = 0; r < 25; ++r) EXPECT_EQ(todoLine(r), "Row " + std::to_string(r));

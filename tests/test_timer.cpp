@@ -554,7 +554,7 @@ TEST_F(TimerTest, ASoundThatIsNoPlainFileOrTooLargeIsNotPlayed) {
 }
 
 TEST_F(TimerTest, AStopHandsOverToTheDueUpdateCheck) {
-    plat::storeWriteString("website", "http://127.0.0.1:1");
+    plat::storeWriteString("updatesite", "http://127.0.0.1:1");
     startWith("Write report");
     key(plat::VkF5);
     a().update.updateCheckDue = true;

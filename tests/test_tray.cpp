@@ -28,14 +28,21 @@ struct Received {
     QString summary, body;
 };
 
-// Answers Notify as a desktop's notification daemon does and keeps what came.
+// Answers Notify and CloseNotification as a desktop's notification daemon
+// does and keeps what came.
 class FakeNotificationServer : public QDBusVirtualObject {
 public:
     std::vector<Received> received;
     QStringList capabilities;  // answered to GetCapabilities when not empty
+    std::vector<unsigned> closed;
     bool handleMessage(const QDBusMessage& m, const QDBusConnection& c) override {
         if (m.member() == QLatin1String("GetCapabilities") && !capabilities.isEmpty()) {
             c.send(m.createReply(QVariant::fromValue(capabilities)));
+            return true;
+        }
+        if (m.member() == QLatin1String("CloseNotification") && m.arguments().size() == 1) {
+            closed.push_back(m.arguments()[0].toUInt());
+            c.send(m.createReply());
             return true;
         }
         if (m.member() != QLatin1String("Notify") || m.arguments().size() != 8) return false;
@@ -228,11 +235,16 @@ TEST_F(TrayTest, TheEndOfARunIsAnnouncedOnTheSessionBusUnlessSwitchedOff) {
     EXPECT_EQ(server.received[0].summary, "Pomodoro over");
     EXPECT_TRUE(server.received[0].body.contains(QString::fromUtf8("Caf\u00e9 menu for Friday")))
         << server.received[0].body.toStdString();
+    // Its question was answered in the program: the notification goes.
+    ASSERT_TRUE(waitFor([&] { return server.closed.size() == 1; }));
+    EXPECT_EQ(server.closed[0], 1u);
     // The break follows and is announced as well.
     ASSERT_TRUE(a().timer.running);
     runOut();
     ASSERT_TRUE(waitFor([&] { return server.received.size() == 2; }));
     EXPECT_EQ(server.received[1].summary, "Break over");
+    ASSERT_TRUE(waitFor([&] { return server.closed.size() == 2; }));
+    EXPECT_EQ(server.closed[1], 2u);
 
     // Switched off, a run sends nothing. The run after it, switched on again
     // with its break, is the evidence: the bus keeps one sender's messages in

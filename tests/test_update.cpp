@@ -235,7 +235,7 @@ protected:
         a().update.newerPauseMs = 10;
         boxes.clear();
     }
-    void useSite(const std::string& root) { plat::storeWriteString("website", root); }
+    void useSite(const std::string& root) { plat::storeWriteString("updatesite", root); }
     // Runs one check to its end and returns the log lines it wrote.
     std::vector<std::string> check() {
         std::size_t mark = a().log.lines.size();
@@ -477,5 +477,19 @@ TEST_F(SiteRootTest, TheWebsiteSettingNamesTheSite) {
     for (const auto& [stored, root] : cases) {
         plat::storeWriteString("website", stored);
         EXPECT_EQ(siteRoot(), root) << stored;
+        plat::storeWriteString("updatesite", stored);
+        EXPECT_EQ(updateSiteRoot(), root) << stored;
     }
+}
+
+// The set-up points the help pages at the offline copy; the update check
+// still asks the project's own site until a place is set for it by hand.
+TEST_F(SiteRootTest, TheUpdateCheckAsksTheHomePageWhateverTheHelpPagesOpen) {
+    plat::storeWriteString("website", "file:///home/u/Klemmora/site");
+    EXPECT_EQ(siteRoot(), "file:///home/u/Klemmora/site");
+    EXPECT_EQ(updateSiteRoot(), "https://klemmora.org");
+    EXPECT_EQ(std::string(HomePage), updateSiteRoot() + "/");
+    plat::storeWriteString("updatesite", "http://127.0.0.1:8080/");
+    EXPECT_EQ(updateSiteRoot(), "http://127.0.0.1:8080");
+    EXPECT_EQ(siteRoot(), "file:///home/u/Klemmora/site");
 }

@@ -44,7 +44,11 @@ trap 'WINEPREFIX=$home/wine wineserver -k 2>/dev/null || true; rm -rf "$home"' E
 export HOME=$home WINEPREFIX=$home/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1
 wineserver -w
-wine "$win/klemmora-setup.exe" >/dev/null 2>&1
+wine "$win/klemmora-setup.exe" /S >/dev/null 2>&1
+# Wine's server and desktop, started here without a display, would stay on
+# into the session with a screen of 1024 x 768 and cut the sheet there.
+wineserver -k 2>/dev/null || true
+wineserver -w
 work=$(find "$WINEPREFIX/drive_c/users" -maxdepth 5 -type d -path '*AppData/Local/Klemmora' | head -1)
 [ -n "$work" ] || { echo "screenshots-windows: the set-up made no working directory" >&2; exit 1; }
 # The demo day and month, written by the Linux tool into that folder.

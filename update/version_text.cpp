@@ -38,13 +38,20 @@ bool findPublishedVersion(const char* body, std::size_t size, std::string& versi
     return true;
 }
 
+namespace {
+std::string withoutTrailingSlash(std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+}
+}  // namespace
+
 std::string siteRootFrom(const std::string& setting) {
     std::string root = trimmed(setting);
     auto scheme = root.find("://");
     // A bare host name is taken as the plain HTTP address the site used to have.
     if (scheme == std::string::npos) {
         root.erase(root.find_last_not_of('/') + 1);
-        if (root.empty()) return DefaultSiteRoot;
+        if (root.empty()) return withoutTrailingSlash(HomePage);
         return "http://" + root;
     }
     while (root.size() > scheme + 3 && root.back() == '/') root.pop_back();

@@ -146,6 +146,9 @@ std::string errorText(int code) {
     }
 }
 
+char pathSeparator() { return '/'; }
+const char* pathSeparators() { return "/"; }
+
 bool setCurrentDir(const std::string& path) { return ::chdir(path.c_str()) == 0 || fail(); }
 
 std::string currentDir() {

@@ -142,6 +142,8 @@ struct BackendState {
 
     QPointer<QSystemTrayIcon> trayIcon;
     QPointer<QMenu> trayMenu;
+    unsigned lastNotification = 0;      // the desktop's id of the last notification, 0 for none
+    bool notificationAnswered = false;  // taken down before the desktop told its id
 
     InstanceServer* instanceServer = nullptr;  // instance_qt.cpp
     std::function<bool(const std::string&)> instanceHandler;

@@ -192,6 +192,7 @@ OsInfo osInfo() {
     o.name = u.sysname;
     o.release = u.release;
     o.version = u.version;
+    o.servicePack = u.release;
     return o;
 }
 

@@ -116,6 +116,7 @@ void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp12
     // A server that reads markup in the body would take a task's "<b>" or
     // "&" for its own; it is asked each time, as the server may have been
     // replaced since the last notification.
+    qt::backend().notificationAnswered = false;
     auto* asked = new QDBusPendingCallWatcher(bus.asyncCall(notificationCall(QStringLiteral("GetCapabilities"))), qApp);
     const QString summary = qt::toQString(summaryCp1252), body = qt::toQString(bodyCp1252);
     QObject::connect(asked, &QDBusPendingCallWatcher::finished, asked, [=](QDBusPendingCallWatcher* w) {
@@ -128,10 +129,31 @@ void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp12
         auto* sent = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), qApp);
         QObject::connect(sent, &QDBusPendingCallWatcher::finished, sent, [done](QDBusPendingCallWatcher* s) {
             QDBusPendingReply<unsigned> reply = *s;
+            auto& b = qt::backend();
+            if (!reply.isError()) b.lastNotification = reply.value();
+            if (b.notificationAnswered) withdrawDesktopNotification();
             if (done) done(reply.isError() ? qt::fromQString(reply.error().message()) : std::string());
             s->deleteLater();
         });
     });
+}
+
+void withdrawDesktopNotification() {
+    auto& b = qt::backend();
+    unsigned& id = b.lastNotification;
+    // A question answered before the desktop told the notification's id:
+    // it goes as soon as the id comes.
+    b.notificationAnswered = id == 0;
+    if (id == 0) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("CloseNotification"));
+        call << id;
+        bus.asyncCall(call);
+    }
+    id = 0;
 }
 
 }  // namespace plat

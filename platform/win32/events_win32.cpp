@@ -45,6 +45,7 @@ namespace plat {
 
 bool initBackend(int, char**) {
     win32::ensureCallWindow();
+    win32::loadShippedFonts();
     return win32::registerClasses();
 }
 

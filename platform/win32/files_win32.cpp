@@ -168,6 +168,10 @@ std::string errorText(int code) {
     return std::strerror(code);
 }
 
+// Windows writes "\\" and takes "/" as well.
+char pathSeparator() { return '\\'; }
+const char* pathSeparators() { return "\\/"; }
+
 bool setCurrentDir(const std::string& path) { return SetCurrentDirectoryA(path.c_str()) || fail(); }
 
 std::string currentDir() {

@@ -69,6 +69,9 @@ wchar_t cp1252Char(unsigned char c);
 // The shipped picture with a resource number, or nullptr. The bitmap is
 // shared and stays until the process ends: never delete or select it.
 HBITMAP loadPictureBitmap(int id);
+// Adds the fonts shipped in the fonts folder beside the program for this
+// process only; the number added. Done once, before the first font is made.
+int loadShippedFonts();
 // A rounded rectangle region cut the same way on every desktop.
 HRGN roundRectRegion(RECT r, int ellipse);
 

@@ -6,6 +6,7 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -101,6 +102,67 @@ HttpReply fetch(const std::string& url, const std::string& userAgent, std::size_
     return r;
 }
 
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The file a file:// address names, as a Windows path: "file:///C:/x/y"
+// is C:\x\y, "file://server/share/y" is \\server\share\y; %XX escapes are
+// UTF-8 bytes.
+std::wstring pathOfFileUrl(const std::string& url) {
+    std::string rest = url.substr(7);
+    std::string path;
+    if (!rest.empty() && rest[0] == '/') {
+        // A drive letter after the third slash starts the path itself.
+        if (rest.size() >= 3 && std::isalpha(static_cast<unsigned char>(rest[1])) && (rest[2] == ':' || rest[2] == '|'))
+            rest.erase(0, 1);
+    } else if (!rest.empty()) {
+        path = "//";
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        char c = rest[i];
+        if (c == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+            path += char(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            i += 2;
+        } else if (c == '?' || c == '#') {
+            break;
+        } else {
+            path += c == '/' ? '\\' : c;
+        }
+    }
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return wide(path);
+}
+
+// A version page given as a file:// address is read from the file, the way
+// the other desktop's network layer reads such an address.
+HttpReply readFileUrl(const std::string& url, std::size_t maxBytes) {
+    HttpReply r;
+    HANDLE f = CreateFileW(pathOfFileUrl(url).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return r;
+    r.opened = true;
+    char buf[8192];
+    r.readOk = true;
+    while (r.body.size() < maxBytes) {
+        DWORD want = static_cast<DWORD>(std::min(sizeof buf, maxBytes - r.body.size())), got = 0;
+        if (!ReadFile(f, buf, want, &got, nullptr)) {
+            r.readOk = false;
+            r.body.clear();
+            break;
+        }
+        if (got == 0) break;
+        r.received += got;
+        r.body.append(buf, got);
+    }
+    CloseHandle(f);
+    return r;
+}
+
 // What the fetching thread hands back, kept alive by whichever side ends last.
 struct Pending {
     std::mutex m;
@@ -117,6 +179,7 @@ struct Pending {
 HttpReply httpGet(const std::string& url, const std::string& userAgent, std::size_t maxBytes, int timeoutMs,
                   const std::atomic<bool>* cancel) {
     if (cancel && cancel->load()) return HttpReply{};
+    if (url.size() >= 7 && _strnicmp(url.c_str(), "file://", 7) == 0) return readFileUrl(url, maxBytes);
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeoutMs, 1));
     auto pending = std::make_shared<Pending>();
     std::thread([pending, url, userAgent, maxBytes, deadline] {

@@ -120,6 +120,10 @@ bool deliver(const std::string& name, const std::string& line, std::string* repl
         if (GetLastError() != ERROR_PIPE_BUSY || GetTickCount64() >= deadline) return false;
         WaitNamedPipeA(name.c_str(), 50);
     }
+    // This start is the user's latest act, so it may hand the front to the
+    // running copy, which would otherwise only flash in the task bar.
+    ULONG server = 0;
+    if (GetNamedPipeServerProcessId(pipe, &server)) AllowSetForegroundWindow(DWORD(server));
     writeAllTo(pipe, line + "\n");
     // The answer says the running copy has acted; a copy that is stuck
     // still got the line, so this start ends either way.

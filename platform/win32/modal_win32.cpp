@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -28,6 +29,43 @@ struct Waiting {
     Waiting& operator=(const Waiting&) = delete;
 };
 
+// A box of Yes and No has no way out but its two buttons, as on Windows:
+// Escape, Alt+F4 and a close box do nothing, also on a desktop whose boxes
+// would take them as Cancel (Wine's do). The box is watched from its
+// creation on this thread and its procedure told to let those go by.
+constexpr const wchar_t* OldProcProp = L"KlemmoraBoxProc";
+
+LRESULT CALLBACK yesNoBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+    auto old = reinterpret_cast<WNDPROC>(GetPropW(box, OldProcProp));
+    if ((msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) || msg == WM_CLOSE ||
+        (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_CLOSE))
+        return 0;
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+        RemovePropW(box, OldProcProp);
+    }
+    return CallWindowProcW(old, box, msg, wp, lp);
+}
+
+HHOOK boxHook = nullptr;
+
+LRESULT CALLBACK watchNewBox(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_CREATEWND) {
+        HWND w = reinterpret_cast<HWND>(wp);
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) == L"#32770" && !GetPropW(w, OldProcProp)) {
+            LONG_PTR old = SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(yesNoBoxProc));
+            SetPropW(w, OldProcProp, reinterpret_cast<HANDLE>(old));
+            // Only the box itself; its buttons are made after it.
+            UnhookWindowsHookEx(boxHook);
+            boxHook = nullptr;
+            return 0;
+        }
+    }
+    return CallNextHookEx(boxHook, code, wp, lp);
+}
+
 }  // namespace
 
 int showMessageBox(const MessageBoxSpec& spec, HWND owner) {
@@ -35,10 +73,16 @@ int showMessageBox(const MessageBoxSpec& spec, HWND owner) {
     const int buttons = spec.flags & MbButtonsMask;
     int answer = 0;
     do {
+        if (buttons == MbYesNo && !boxHook)
+            boxHook = SetWindowsHookExW(WH_CBT, watchNewBox, nullptr, GetCurrentThreadId());
         answer = MessageBoxW(owner, widen(spec.text).c_str(), widen(spec.caption).c_str(),
                              UINT(spec.flags) | (owner ? 0u : MB_TASKMODAL));
-        // A box of Yes and No must be answered with one of them; a desktop
-        // that lets Escape close it (Wine does) gets the question again.
+        if (boxHook) {
+            UnhookWindowsHookEx(boxHook);
+            boxHook = nullptr;
+        }
+        // Should a desktop still close the box another way, the question
+        // comes again: it has no answer but Yes or No.
     } while (buttons == MbYesNo && answer != IDYES && answer != IDNO && answer != 0);
     if (buttons == MbOk) return IdOk;  // however an OK box was closed, OK is its answer
     switch (answer) {
@@ -186,6 +230,90 @@ void command(HWND w, Running& r, int id) {
     else toControls(w, r);
 }
 
+// The width a control's text needs in the dialog's own font: the font the
+// desktop gives a dialog may run wider than the one its layout was made
+// with, and a text cut short ("Alarm" for "Alarm sound") says nothing.
+int textExtent(HDC dc, const std::string& text) {
+    int widest = 0;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::wstring line = widen(text.substr(from, end - from));
+        SIZE s{};
+        if (!line.empty()) GetTextExtentPoint32W(dc, line.c_str(), int(line.size()), &s);
+        widest = std::max<int>(widest, s.cx);
+        from = end + 1;
+    }
+    return widest;
+}
+
+int neededWidth(HDC dc, const dlg::Control& c, const Dialog& model) {
+    switch (c.kind) {
+        case dlg::Kind::Label: return textExtent(dc, c.text);
+        case dlg::Kind::Button:
+        case dlg::Kind::DefaultButton: return textExtent(dc, c.text) + 4 * GetSystemMetrics(SM_CXEDGE) + 4;
+        case dlg::Kind::GroupBox: return textExtent(dc, c.text) + 16;
+        case dlg::Kind::Combo: {
+            auto it = model.lists.find(c.id);
+            int widest = 0;
+            if (it != model.lists.end())
+                for (const std::string& item : it->second) widest = std::max(widest, textExtent(dc, item));
+            // The entry's text, its margins, and the button that opens the list.
+            return widest + GetSystemMetrics(SM_CXVSCROLL) + 4 * GetSystemMetrics(SM_CXEDGE) + 4;
+        }
+        default: return 0;
+    }
+}
+
+// Each control whose text needs more room grows away from the edge its
+// text is aligned to (both ways when centred); a dialog too narrow for the
+// grown controls grows with them.
+void fitTexts(HWND w, Running& r) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT client;
+    GetClientRect(w, &client);
+    int right = client.right;
+    HWND child = GetWindow(w, GW_CHILD);
+    for (const dlg::Control& c : r.table.controls) {
+        if (!child) break;
+        HWND control = child;
+        child = GetWindow(child, GW_HWNDNEXT);
+        // A label over several lines wraps inside its place.
+        if (c.kind == dlg::Kind::Label && !std::strchr(c.text, '\n') && c.h >= 18) continue;
+        int need = neededWidth(dc, c, r.model);
+        RECT rc;
+        GetWindowRect(control, &rc);
+        MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&rc), 2);
+        int extra = need - (rc.right - rc.left);
+        if (need == 0 || extra <= 0) continue;
+        if (c.style & dlg::AlignCentre && c.kind == dlg::Kind::Label) {
+            rc.left -= extra / 2;
+            rc.right += extra - extra / 2;
+        } else if (c.style & dlg::AlignRight && c.kind == dlg::Kind::Label) {
+            rc.left -= extra;
+        } else {
+            rc.right += extra;
+        }
+        if (rc.left < 0) {
+            rc.right -= rc.left;
+            rc.left = 0;
+        }
+        right = std::max<int>(right, rc.right + 2);
+        MoveWindow(control, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    if (right > client.right) {
+        RECT outer;
+        GetWindowRect(w, &outer);
+        SetWindowPos(w, nullptr, 0, 0, outer.right - outer.left + right - client.right, outer.bottom - outer.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void showPictures(HWND w, Running& r) {
     int row = 0;
     for (const dlg::Control& c : r.table.controls) {
@@ -217,6 +345,7 @@ INT_PTR CALLBACK dialogProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             SetWindowLongPtrW(w, DWLP_USER, LONG_PTR(r));
             toControls(w, *r);
             showPictures(w, *r);
+            fitTexts(w, *r);
             keepOnWorkArea(w);
             if (r->table.focusId != dlg::NoId) {
                 SetFocus(GetDlgItem(w, r->table.focusId));

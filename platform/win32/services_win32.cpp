@@ -225,10 +225,17 @@ OsInfo osInfo() {
     v.dwOSVersionInfoSize = sizeof v;
     if (!get || get(&v) != 0) return o;
     o.ok = true;
-    o.name = "Windows";
+    // Named by platform, as the version record of old tells it.
+    switch (v.dwPlatformId) {
+        case VER_PLATFORM_WIN32s: o.name = "Windows 3.1"; break;
+        case VER_PLATFORM_WIN32_WINDOWS: o.name = "Windows 95"; break;
+        case VER_PLATFORM_WIN32_NT: o.name = "Windows NT"; break;
+        default: o.name = "OS PlatformId: " + std::to_string(v.dwPlatformId); break;
+    }
     o.release = std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) + "." +
                 std::to_string(v.dwBuildNumber);
     o.version = win32::wideToCp1252(v.szCSDVersion, wcslen(v.szCSDVersion));
+    o.servicePack = o.version;
     return o;
 }
 

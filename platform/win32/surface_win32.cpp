@@ -18,9 +18,15 @@ struct Font {
     HFONT handle = nullptr;
     std::string face;
     int height = 0;
+    int weight = 400;
     int stretch = 100;
     int ascent = 0;
     std::array<int, 256> widths{};
+    // Characters the face has no glyph for are drawn, and measured, in a
+    // second face, as the desktops' font linking does.
+    HFONT fallback = nullptr;
+    int fallbackAscent = 0;
+    std::array<bool, 256> fromFallback{};
 };
 
 struct Pen {
@@ -183,10 +189,10 @@ std::wstring chosenFace(const std::string& face, int& height) {
         for (const StandIn& s : list.choices) {
             if (!s.family || !faceInstalled(s.family)) continue;
             int percent = height >= 19 ? s.sizePercent[0] : height >= 15 ? s.sizePercent[1] : s.sizePercent[2];
-            // A stand-in is sized by its characters, as the Linux build
-            // sizes it, not by its cell: the free faces carry far more
-            // leading than the ones they stand in for.
-            height = -((height * percent + 50) / 100);
+            // A stand-in's whole cell (ascent and descent) gets the share of
+            // the height, as the Linux build sizes it: a positive height
+            // asks GDI for the cell.
+            height = (height * percent + 50) / 100;
             return s.family;
         }
     }
@@ -201,16 +207,83 @@ HFONT makeFont(const std::string& face, int height, int weight, int width) {
                        FF_MODERN | DEFAULT_PITCH, name.c_str());
 }
 
+// The face that draws what the sheet's face lacks ("€", typographic
+// quotes and dashes in the free handwriting face): the shipped sans face
+// where it is there, else the system's own.
+HFONT makeFallback(int pixels, int weight) {
+    const wchar_t* face = faceInstalled(L"Liberation Sans") ? L"Liberation Sans" : L"Arial";
+    return CreateFontW(-pixels, 0, 0, 0, weight >= 700 ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, face);
+}
+
+// A face without a bold of its own is made bold by GDI, which widens every
+// advance by a pixel on top of the thicker strokes; the other desktop sets
+// such letters at the face's own advances. Where the bold's advances are the
+// regular ones plus one nearly throughout, the regular ones are taken.
+void takeRegularAdvancesOfMadeBold(Font* f, const wchar_t* chars) {
+    if (f->weight < 700) return;
+    LOGFONTW lf{};
+    if (!GetObjectW(f->handle, sizeof lf, &lf)) return;
+    lf.lfWeight = FW_NORMAL;
+    HFONT regular = CreateFontIndirectW(&lf);
+    if (!regular) return;
+    HDC dc = measuringDc();
+    HGDIOBJ old = SelectObject(dc, regular);
+    std::array<int, 256> widths{};
+    int plusOne = 0, printable = 0;
+    for (int c = 33; c < 256; ++c) {
+        if (f->fromFallback[c]) continue;
+        INT w = 0;
+        GetCharWidth32W(dc, chars[c], chars[c], &w);
+        widths[c] = w;
+        ++printable;
+        plusOne += f->widths[c] == w + 1;
+    }
+    INT space = 0;
+    GetCharWidth32W(dc, chars[32], chars[32], &space);
+    SelectObject(dc, old);
+    DeleteObject(regular);
+    if (printable == 0 || plusOne * 10 < printable * 9) return;
+    for (int c = 33; c < 256; ++c)
+        if (!f->fromFallback[c]) f->widths[c] = widths[c];
+    for (int c = 0; c <= 32; ++c) f->widths[c] = space;
+}
+
 void measure(Font* f) {
     HDC dc = measuringDc();
     HGDIOBJ old = SelectObject(dc, f->handle);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     f->ascent = tm.tmAscent;
+    wchar_t chars[256];
+    WORD glyphs[256] = {};
+    for (int c = 0; c < 256; ++c) chars[c] = drawnChar(static_cast<unsigned char>(c));
+    bool known = GetGlyphIndicesW(dc, chars, 256, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 256;
     for (int c = 0; c < 256; ++c) {
         INT w = 0;
-        wchar_t ch = drawnChar(static_cast<unsigned char>(c));
-        GetCharWidth32W(dc, ch, ch, &w);
+        GetCharWidth32W(dc, chars[c], chars[c], &w);
+        f->widths[c] = w;
+        f->fromFallback[c] = known && glyphs[c] == 0xFFFF;
+    }
+    SelectObject(dc, old);
+    takeRegularAdvancesOfMadeBold(f, chars);
+    if (f->fallback) DeleteObject(f->fallback);
+    f->fallback = nullptr;
+    if (std::find(f->fromFallback.begin(), f->fromFallback.end(), true) == f->fromFallback.end()) return;
+    f->fallback = makeFallback(std::max(1, int(tm.tmHeight - tm.tmInternalLeading)), f->weight);
+    if (!f->fallback) {
+        f->fromFallback.fill(false);
+        return;
+    }
+    old = SelectObject(dc, f->fallback);
+    TEXTMETRICW ftm{};
+    GetTextMetricsW(dc, &ftm);
+    // Both faces stand on the same baseline.
+    f->fallbackAscent = ftm.tmAscent;
+    for (int c = 0; c < 256; ++c) {
+        if (!f->fromFallback[c]) continue;
+        INT w = 0;
+        GetCharWidth32W(dc, chars[c], chars[c], &w);
         f->widths[c] = w;
     }
     SelectObject(dc, old);
@@ -238,6 +311,8 @@ double shareToFit(const Font* f, const std::vector<TextFit>& fits) {
 // Narrower than this a face stops looking like itself; GDI widens a face
 // it makes bold by a pixel a character, so the room goes lower than Qt's.
 constexpr int MinStretch = 50;
+// Characters set closer than this share of their advances start to touch.
+constexpr double MinSpacingShare = 0.88;
 
 // Narrows a face that runs too wide for one of its fits through the font's
 // average width, to the widest stretch at which every fit holds. The average
@@ -267,6 +342,29 @@ void narrowToFit(Font* f, int weight, const std::vector<TextFit>& fits) {
         }
     }
     if (f->stretch != fits_at) tryStretch(fits_at);
+    // The average width GDI narrows by counts in whole pixels, an eighth of
+    // a small face: the next wider step, its characters set a little closer,
+    // keeps more of the face's look where its advances need little taking in.
+    int next = fits_at + 1;
+    while (next <= 99 && (average * next + 50) / 100 == (average * fits_at + 50) / 100) ++next;
+    if (next > 99) return;
+    Font wider;
+    wider.face = f->face;
+    wider.height = f->height;
+    wider.weight = f->weight;
+    wider.stretch = next;
+    wider.handle = makeFont(f->face, f->height, weight, std::max(1, (average * next + 50) / 100));
+    if (!wider.handle) return;
+    measure(&wider);
+    double share = shareToFit(&wider, fits);
+    if (share >= MinSpacingShare) {
+        for (int& w : wider.widths) w = int(w * share);
+        if (shareToFit(&wider, fits) >= 1.0) {
+            std::swap(*f, wider);
+        }
+    }
+    if (wider.handle) DeleteObject(wider.handle);
+    if (wider.fallback) DeleteObject(wider.fallback);
 }
 
 }  // namespace
@@ -275,6 +373,7 @@ Font* createFont(const std::string& face, int height, int weight, const std::vec
     auto* f = new Font;
     f->face = face;
     f->height = height;
+    f->weight = weight;
     f->handle = makeFont(face, height, weight, 0);
     measure(f);
     narrowToFit(f, weight, fits);
@@ -284,6 +383,7 @@ Font* createFont(const std::string& face, int height, int weight, const std::vec
 void deleteFont(Font* f) {
     if (!f) return;
     if (f->handle) DeleteObject(f->handle);
+    if (f->fallback) DeleteObject(f->fallback);
     delete f;
 }
 
@@ -300,9 +400,12 @@ std::string fontDescription(const Font* f) {
     HGDIOBJ old = SelectObject(dc, f->handle);
     wchar_t face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, face);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
     SelectObject(dc, old);
+    // The size of the letters (the em), as the other desktop names it.
     char tail[64];
-    std::snprintf(tail, sizeof tail, " %dpx stretch %d%%", f->height, f->stretch);
+    std::snprintf(tail, sizeof tail, " %dpx stretch %d%%", int(tm.tmHeight - tm.tmInternalLeading), f->stretch);
     return win32::narrow(face) + tail;
 }
 
@@ -332,15 +435,28 @@ void textOut(Surface* s, int x, int y, const char* bytes, int count) {
     if (!s || !s->font || count <= 0) return;
     // Each character goes at the advance the program measured for it, so
     // drawing and caret placement never disagree.
-    std::wstring text(static_cast<std::size_t>(count), L' ');
-    std::vector<INT> dx(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        text[std::size_t(i)] = drawnChar(c);
-        dx[std::size_t(i)] = s->font->widths[c];
+    // A run of characters the face lacks goes in the fallback face.
+    const Font* f = s->font;
+    int i = 0;
+    while (i < count) {
+        bool second = f->fromFallback[static_cast<unsigned char>(bytes[i])];
+        std::wstring text;
+        std::vector<INT> dx;
+        int runWidth = 0;
+        int j = i;
+        for (; j < count && f->fromFallback[static_cast<unsigned char>(bytes[j])] == second; ++j) {
+            auto c = static_cast<unsigned char>(bytes[j]);
+            text.push_back(drawnChar(c));
+            dx.push_back(f->widths[c]);
+            runWidth += f->widths[c];
+        }
+        SelectObject(s->dc, second ? f->fallback : f->handle);
+        int top = second ? y + f->ascent - f->fallbackAscent : y;
+        ExtTextOutW(s->dc, x, top, 0, nullptr, text.c_str(), UINT(text.size()), dx.data());
+        x += runWidth;
+        i = j;
     }
-    SelectObject(s->dc, s->font->handle);
-    ExtTextOutW(s->dc, x, y, 0, nullptr, text.c_str(), UINT(count), dx.data());
+    SelectObject(s->dc, f->handle);
 }
 
 Pen* createPen(PenStyle style, int width, Rgb colour) {
@@ -431,6 +547,28 @@ std::uint32_t pixelAt(const Surface* s, int x, int y) {
 }  // namespace plat
 
 namespace plat::win32 {
+
+// The faces that ship beside the program (the handwriting stand-in and the
+// Liberation faces, in fonts\) are added for this process only: nothing is
+// installed on the machine, and they go when the program ends.
+int loadShippedFonts() {
+    static int loaded = -1;
+    if (loaded >= 0) return loaded;
+    loaded = 0;
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD n = GetModuleFileNameW(nullptr, path, DWORD(std::size(path)));
+    std::wstring folder(path, n);
+    std::size_t slash = folder.find_last_of(L"\\/");
+    folder = (slash == std::wstring::npos ? std::wstring(L".") : folder.substr(0, slash)) + L"\\fonts\\";
+    WIN32_FIND_DATAW found{};
+    HANDLE h = FindFirstFileW((folder + L"*.ttf").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return loaded;
+    do {
+        if (AddFontResourceExW((folder + found.cFileName).c_str(), FR_PRIVATE, nullptr) > 0) ++loaded;
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return loaded;
+}
 
 HDC surfaceDc(const Surface* s) { return s ? s->dc : nullptr; }
 const std::uint32_t* surfaceBits(const Surface* s) { return s ? bitsForDirectUse(s) : nullptr; }

@@ -17,6 +17,8 @@ namespace {
 constexpr UINT TrayCallback = WM_APP + 1;
 constexpr UINT TrayId = 1;
 constexpr const wchar_t* TrayClass = L"KlemmoraTrayOwner";
+constexpr UINT_PTR KeepFrontTimer = 1;
+constexpr int KeepFrontChecks = 10;  // a second's worth, every 100 ms
 
 struct Tray {
     HWND owner = nullptr;
@@ -25,6 +27,8 @@ struct Tray {
     std::vector<TrayItem> items;
     HICON face = nullptr;  // the drawn face; nullptr while the program icon shows
     std::string tip;
+    HWND keepInFront = nullptr;  // in front when the icon was added
+    int keepChecks = 0;
 };
 
 Tray& tray() {
@@ -69,16 +73,51 @@ void showMenu() {
                     widen(t.items[i].text).c_str());
     POINT p;
     GetCursorPos(&p);
-    // The menu closes on a click elsewhere only when its owner is in front.
-    SetForegroundWindow(t.owner);
-    UINT chosen = UINT(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, p.x, p.y, t.owner,
-                                        nullptr));
-    PostMessageW(t.owner, WM_NULL, 0, 0);
+    // The menu takes keys, and closes on a click elsewhere, only when its
+    // owner is in front: the main window where it shows (a hidden window
+    // may not get the keyboard on every desktop), else the icon's own.
+    HWND owner = gui().main && IsWindowVisible(gui().main) ? gui().main : t.owner;
+    SetForegroundWindow(owner);
+    UINT chosen =
+        UINT(TrackPopupMenuEx(m, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, p.x, p.y, owner, nullptr));
+    // The documented way to let the menu's next showing work as well.
+    PostMessageW(owner, WM_NULL, 0, 0);
     DestroyMenu(m);
     if (chosen >= 1 && chosen <= t.items.size()) deliver(t.items[chosen - 1].event);
 }
 
+// Gives the front back to the program's window when the tray's own window
+// took it; the tray may take it a moment after the icon was added, so this
+// looks again for a short while, and stops as soon as anything else (the
+// user's choice) is in front.
+void keepFront() {
+    auto& t = tray();
+    HWND now = GetForegroundWindow();
+    if (!t.keepInFront || !IsWindow(t.keepInFront) || now == t.keepInFront) return;
+    DWORD shell = 0;
+    HWND shellTray = FindWindowA("Shell_TrayWnd", nullptr);
+    if (shellTray) GetWindowThreadProcessId(shellTray, &shell);
+    DWORD owner = 0;
+    if (now) GetWindowThreadProcessId(now, &owner);
+    if (now && owner != shell) {
+        t.keepInFront = nullptr;  // the user went elsewhere
+        return;
+    }
+    SetForegroundWindow(t.keepInFront);
+    SetFocus(t.keepInFront);
+}
+
 LRESULT CALLBACK trayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER && wp == KeepFrontTimer) {
+        auto& t = tray();
+        keepFront();
+        if (!t.keepInFront || ++t.keepChecks >= KeepFrontChecks) {
+            KillTimer(hwnd, KeepFrontTimer);
+            t.keepInFront = nullptr;
+            t.keepChecks = 0;
+        }
+        return 0;
+    }
     if (msg == TrayCallback) {
         switch (LOWORD(lp)) {
             case WM_LBUTTONUP:
@@ -146,7 +185,19 @@ bool createTrayIcon(const Event& onClick, const std::string& toolTip) {
     d.uCallbackMessage = win32::TrayCallback;
     d.hIcon = win32::programIcon();
     win32::copyText(d.szTip, std::size(d.szTip), toolTip);
+    // A tray that docks the icon in a window of its own may bring that
+    // window forward; the program's window that was in front stays there,
+    // with the keyboard, so the first typed keys reach the sheet.
+    HWND front = GetForegroundWindow();
+    DWORD frontProcess = 0;
+    if (front) GetWindowThreadProcessId(front, &frontProcess);
+    if (frontProcess != GetCurrentProcessId()) front = nullptr;
     t.shown = Shell_NotifyIconW(NIM_ADD, &d) != FALSE;
+    if (front) {
+        t.keepInFront = front;
+        win32::keepFront();
+        SetTimer(t.owner, win32::KeepFrontTimer, 100, nullptr);
+    }
     return t.shown;
 }
 
@@ -202,6 +253,16 @@ void notifyDesktop(const std::string& summaryCp1252, const std::string& bodyCp12
         if (!Shell_NotifyIconW(NIM_MODIFY, &d)) error = "the tray did not take the balloon";
     }
     if (done) done(error);
+}
+
+void withdrawDesktopNotification() {
+    auto& t = tray();
+    if (!t.shown) return;
+    // A balloon with no text is taken down.
+    NOTIFYICONDATAW d = win32::iconData(NIF_INFO);
+    d.szInfo[0] = L'\0';
+    d.szInfoTitle[0] = L'\0';
+    Shell_NotifyIconW(NIM_MODIFY, &d);
 }
 
 }  // namespace plat

@@ -557,10 +557,16 @@ void flashWindow() {
 }
 
 void setForegroundWindow() {
-    if (HWND w = gui().main) {
-        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        SetForegroundWindow(w);
-    }
+    HWND w = gui().main;
+    if (!w) return;
+    // A box or dialog the window waits for comes forward in its place: the
+    // window itself takes no input meanwhile, and activating it would leave
+    // the keyboard nowhere.
+    HWND front = GetLastActivePopup(w);
+    if (!front || !IsWindowVisible(front) || !IsWindowEnabled(front)) front = w;
+    SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (front != w) SetWindowPos(front, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(front);
 }
 
 void setCursor(Cursor c) {
@@ -589,10 +595,37 @@ Point screenSize() {
 
 // ---- the caret ---------------------------------------------------------
 
+namespace {
+
+// The caret's picture as a device-dependent bitmap: CreateCaret takes one
+// of those, and a desktop may draw no caret at all from a DIB section. The
+// picture is copied once into a bitmap compatible with the screen and kept
+// for the whole run (DestroyCaret leaves the bitmap to its maker).
+HBITMAP caretPicture(int width, int height) {
+    HBITMAP dib = win32::loadPictureBitmap(101);
+    BITMAP info{};
+    if (!dib || !GetObject(dib, sizeof info, &info) || info.bmWidth != width || info.bmHeight != height) return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP ddb = CreateCompatibleBitmap(screen, width, height);
+    HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+    if (ddb && from && to) {
+        HGDIOBJ oldFrom = SelectObject(from, dib), oldTo = SelectObject(to, ddb);
+        BitBlt(to, 0, 0, width, height, from, 0, 0, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+    }
+    if (from) DeleteDC(from);
+    if (to) DeleteDC(to);
+    ReleaseDC(nullptr, screen);
+    return ddb;
+}
+
+}  // namespace
+
 void createCaret(int width, int height) {
     auto& g = gui();
     if (!g.main) return;
-    if (!g.caretBitmap) g.caretBitmap = win32::loadPictureBitmap(101);
+    if (!g.caretBitmap) g.caretBitmap = caretPicture(width, height);
     BITMAP info{};
     bool picture = g.caretBitmap && GetObject(g.caretBitmap, sizeof info, &info) && info.bmWidth == width &&
                    info.bmHeight == height;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/surface.h"
+#include "platform/tray.h"
+#include "platform/win32/gui_win32.h"
 #include "platform/window.h"
 
 namespace {
@@ -186,6 +189,76 @@ TEST(Win32WindowTest, TimersCaretAndTitleFollowTheCalls) {
     EXPECT_EQ(plat::caretPos().y, 70);
     plat::destroyCaret();
     EXPECT_EQ(plat::caretPos().x, -1);
+}
+
+// The caret is drawn by the system from its picture and blinks: what the
+// window shows under it changes while the messages flow.
+TEST(Win32WindowTest, TheCaretBlinksOnTheWindow) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    HWND w = FindWindowW(L"MainAppClass", nullptr);
+    ASSERT_NE(w, nullptr);
+    HDC dc = GetDC(w);
+    RECT all{0, 0, 670, 865};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    plat::createCaret(6, 18);
+    plat::setCaretPos(60, 70);
+    plat::showCaret();
+    auto caretCell = [&] {
+        std::vector<COLORREF> px;
+        for (int y = 70; y < 88; y += 4)
+            for (int x = 60; x < 66; ++x) px.push_back(GetPixel(dc, x, y));
+        return px;
+    };
+    std::vector<std::vector<COLORREF>> seen;
+    DWORD until = GetTickCount() + 3000;
+    while (GetTickCount() < until && seen.size() < 2) {
+        plat::processEvents();
+        std::vector<COLORREF> now = caretCell();
+        if (std::find(seen.begin(), seen.end(), now) == seen.end()) seen.push_back(now);
+        Sleep(20);
+    }
+    EXPECT_GE(seen.size(), 2u) << "the caret's cell never changed";
+    ReleaseDC(w, dc);
+    plat::destroyCaret();
+}
+
+namespace {
+
+// The pixels of one byte drawn alone in a font, on white.
+std::vector<std::uint32_t> drawnAlone(plat::Font* f, char c) {
+    plat::Surface* s = plat::createSurface(40, 30);
+    plat::selectFont(s, f);
+    plat::setTextColor(s, {0, 0, 0});
+    plat::textOut(s, 4, 2, &c, 1);
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) px.push_back(plat::pixelAt(s, x, y));
+    plat::destroySurface(s);
+    return px;
+}
+
+int inkOf(const std::vector<std::uint32_t>& px) {
+    return int(std::count_if(px.begin(), px.end(), [](std::uint32_t p) { return p != 0xFFFFFFu; }));
+}
+
+}  // namespace
+
+// The faces in fonts\ beside the program are the sheet's, added for this
+// program alone; a character the handwriting lacks ("€") is drawn with ink
+// from a second face, not as the empty box of a byte no face has.
+TEST(Win32SurfaceTest, TheShippedFacesDrawTheSheetAndASecondFaceItsMissingCharacters) {
+    plat::initBackend(0, nullptr);
+    EXPECT_EQ(plat::win32::loadShippedFonts(), 5) << "Breip and four Liberation faces in fonts\\";
+    plat::Font* f = plat::createFont("Bradley Hand ITC", 20, 400);
+    EXPECT_EQ(plat::fontDescription(f).rfind("Breip 17px", 0), 0u) << plat::fontDescription(f);
+    std::vector<std::uint32_t> euro = drawnAlone(f, '\x80'), none = drawnAlone(f, '\x81'), a = drawnAlone(f, 'a');
+    EXPECT_GT(inkOf(euro), 20);
+    EXPECT_GT(inkOf(a), 20);
+    EXPECT_NE(euro, none) << "the euro is drawn as the box of a missing character";
+    EXPECT_GT(plat::charWidth(nullptr, 0x80), 0);
+    plat::deleteFont(f);
 }
 
 TEST(Win32SurfaceTest, BlitsAndPensSetThePixelsTheyShould) {
@@ -393,6 +466,145 @@ TEST(Win32DialogTest, EnterPressesTheFocusedButton) {
     }
 }
 
+// Every label, button and group of the program's dialogs shows its whole
+// text in the font the desktop gives the dialog, and the font box its
+// longest entry: a control that needs room grows.
+TEST(Win32DialogTest, EveryTextFitsItsControlInTheDialogsFont) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    for (const plat::dlg::Dialog* table : {&plat::dlg::Settings, &plat::dlg::Help, &plat::dlg::Note}) {
+        SCOPED_TRACE(table->templateName);
+        plat::Dialog d;
+        d.templateName = table->templateName;
+        d.lists[plat::dlg::SettingsFont] = {"Arial", "Bradley Hand ITC", "Times New Roman", "Trebuchet MS"};
+        d.onCommand = [](plat::Dialog& m, int id) {
+            m.result = id;
+            return true;
+        };
+        std::vector<std::string> cut;
+        static std::vector<std::string>* cutNow;
+        static const plat::dlg::Dialog* tableNow;
+        cutNow = &cut;
+        tableNow = table;
+        SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+            HWND dlg = GetActiveWindow();
+            wchar_t cls[16] = {};
+            GetClassNameW(dlg, cls, 16);
+            if (std::wstring(cls) != L"#32770") return;
+            KillTimer(nullptr, id);
+            HDC dc = GetDC(dlg);
+            HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dlg, WM_GETFONT, 0, 0)));
+            RECT client;
+            GetClientRect(dlg, &client);
+            HWND child = GetWindow(dlg, GW_CHILD);
+            for (const plat::dlg::Control& c : tableNow->controls) {
+                HWND control = child;
+                child = GetWindow(child, GW_HWNDNEXT);
+                std::string text = c.text;
+                if (c.kind == plat::dlg::Kind::Combo && c.id == plat::dlg::SettingsFont) text = "Bradley Hand ITC";
+                bool oneLine = text.find('\n') == std::string::npos && c.h < 18;
+                if (text.empty() || !oneLine || c.kind == plat::dlg::Kind::Edit || c.kind == plat::dlg::Kind::Picture)
+                    continue;
+                std::wstring w(text.begin(), text.end());
+                SIZE need{};
+                GetTextExtentPoint32W(dc, w.c_str(), int(w.size()), &need);
+                // A combo box's text stands left of its button.
+                if (c.kind == plat::dlg::Kind::Combo) need.cx += GetSystemMetrics(SM_CXVSCROLL);
+                RECT rc;
+                GetWindowRect(control, &rc);
+                MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&rc), 2);
+                if (rc.right - rc.left < need.cx || rc.right > client.right || rc.left < 0)
+                    cutNow->push_back(text + ": " + std::to_string(rc.right - rc.left) + " px for " +
+                                      std::to_string(need.cx));
+            }
+            SelectObject(dc, old);
+            ReleaseDC(dlg, dc);
+            EndDialog(dlg, plat::IdCancel);
+        });
+        plat::runDialog(d);
+        EXPECT_TRUE(cut.empty()) << testing::PrintToString(cut);
+    }
+}
+
+// A second start asks the running copy to come forward: while the window
+// waits for a dialog, the dialog comes to the front with the keyboard, not
+// the window that takes no input.
+TEST(Win32DialogTest, ComingForwardBringsTheDialogTheWindowWaitsFor) {
+    Recorder r;
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    plat::Dialog d;
+    d.templateName = "DLG_SETTINGS";
+    d.texts[plat::dlg::SettingsPomodoro] = "25";
+    d.texts[plat::dlg::SettingsBreak] = "0";
+    d.onCommand = [](plat::Dialog& m, int id) {
+        m.result = id;
+        return id == plat::IdOk || id == plat::IdCancel;
+    };
+    HWND front = nullptr, dialog = nullptr, before = nullptr;
+    bool keysInDialog = false;
+    whenShown(L"Settings", [&](HWND dlg) {
+        dialog = dlg;
+        // Another program's window is in front when the second start comes.
+        HWND other = CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700, 100, 300,
+                                     200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(other);
+        for (int i = 0; i < 20; ++i) {
+            plat::processEvents();
+            Sleep(10);
+        }
+        before = GetForegroundWindow();
+        plat::setForegroundWindow();
+        for (int i = 0; i < 20; ++i) {
+            plat::processEvents();
+            Sleep(10);
+        }
+        front = GetForegroundWindow();
+        HWND focus = GetFocus();
+        keysInDialog = focus == dlg || IsChild(dlg, focus);
+        DestroyWindow(other);
+        SendDlgItemMessageA(dlg, plat::IdCancel, BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(plat::runDialog(d), plat::IdCancel);
+    EXPECT_NE(before, dialog) << "the other window never came in front";
+    EXPECT_EQ(front, dialog);
+    EXPECT_TRUE(keysInDialog);
+}
+
+// The tray icon's menu, opened as the tray opens it, takes the keyboard:
+// Down and Enter choose its first item.
+TEST(Win32WindowTest, TheTrayMenuWorksWithTheKeyboard) {
+    Recorder r;
+    if (!plat::systemTrayAvailable()) GTEST_SKIP() << "no tray on this desktop";
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::showMainWindow();
+    ASSERT_TRUE(plat::createTrayIcon({plat::EventKind::User, WM_USER + 1}, "Klemmora"));
+    plat::setTrayMenu(
+        {{"Start Timer", {plat::EventKind::Command, 1100}, true}, {"Exit", {plat::EventKind::Command, 1111}, true}});
+    HWND owner = FindWindowW(L"KlemmoraTrayOwner", nullptr);
+    ASSERT_NE(owner, nullptr);
+    // The keys come while the menu waits, as a user's would.
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        INPUT keys[4] = {};
+        WORD vks[2] = {VK_DOWN, VK_RETURN};
+        for (int i = 0; i < 4; ++i) {
+            keys[i].type = INPUT_KEYBOARD;
+            keys[i].ki.wVk = vks[i / 2];
+            keys[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+        }
+        SendInput(4, keys, sizeof(INPUT));
+    });
+    r.events.clear();
+    SendMessageW(owner, WM_APP + 1, 1, WM_RBUTTONUP);
+    plat::destroyTrayIcon();
+    std::vector<int> commands;
+    for (const plat::Event& e : r.events)
+        if (e.kind == plat::EventKind::Command) commands.push_back(e.a);
+    EXPECT_EQ(commands, std::vector<int>{1100});
+}
+
 TEST(Win32DialogTest, MessageBoxesAnswerTheirKeysAsOnWindows) {
     Recorder r;
     struct Row {
@@ -415,4 +627,29 @@ TEST(Win32DialogTest, MessageBoxesAnswerTheirKeysAsOnWindows) {
         });
         EXPECT_EQ(plat::messageBox({"Save the sheet?", "Klemmora box", row.flags, false}), row.answer);
     }
+
+    // Escape, and the close of the system menu, on a Yes/No box do nothing:
+    // the same box stays up (it is not taken down and shown again) until
+    // Yes or No is chosen.
+    static HWND first = nullptr;
+    static bool stayed = false;
+    first = nullptr;
+    stayed = false;
+    whenShown(L"Klemmora box", [](HWND box) {
+        first = box;
+        HWND focus = GetFocus();
+        pressKey(focus && IsChild(box, focus) ? focus : box, VK_ESCAPE);
+        PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+        SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            HWND now = FindWindowW(L"#32770", L"Klemmora box");
+            stayed = now == first && IsWindowVisible(first);
+            // Whichever box is up gets the answer, so a failure ends too.
+            HWND focus = GetFocus();
+            if (now) pressKey(focus && IsChild(now, focus) ? focus : now, VK_RETURN);
+        });
+    });
+    EXPECT_EQ(plat::messageBox({"Pomodoro done?", "Klemmora box", plat::MbYesNo | plat::MbIconQuestion, false}),
+              plat::IdYes);
+    EXPECT_TRUE(stayed);
 }

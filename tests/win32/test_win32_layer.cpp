@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
+#include "app/app.h"
+#include "app/version_check.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/first_start.h"
@@ -262,8 +266,19 @@ TEST_F(Win32LayerTest, WorkersReachTheUiThreadAndTheSystemTellsItsVersion) {
 
     plat::OsInfo os = plat::osInfo();
     ASSERT_TRUE(os.ok);
-    EXPECT_EQ(os.name, "Windows");
+    EXPECT_EQ(os.name, "Windows NT");
     EXPECT_EQ(std::count(os.release.begin(), os.release.end(), '.'), 2) << os.release;
+    // The kernel's own version, not the one an old program without a
+    // manifest is told (6.2 on every Windows since 8).
+    OSVERSIONINFOW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    auto get = reinterpret_cast<RtlGetVersionFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    ASSERT_NE(get, nullptr);
+    get(&v);
+    EXPECT_EQ(os.release.rfind(std::to_string(v.dwMajorVersion) + "." + std::to_string(v.dwMinorVersion) + ".", 0), 0u);
+    EXPECT_EQ(os.servicePack, plat::win32::wideToCp1252(v.szCSDVersion, wcslen(v.szCSDVersion)));
 
     // The tick count moves in steps of up to about 16 ms, so a short sleep
     // may read as much less; a longer one shows the clock keeps up.
@@ -350,6 +365,78 @@ TEST_F(Win32LayerTest, HttpGetReadsThePageUpToItsBoundAndWithinItsTime) {
         EXPECT_TRUE(r.body.empty());
         EXPECT_LT(GetTickCount64() - start, 5000u);
     }
+}
+
+// A file:// address set by hand is read from the file, in the forms a
+// Windows path takes in one; a missing file is no reply.
+TEST_F(Win32LayerTest, HttpGetReadsAFileAddressFromTheFile) {
+    fs::create_directories(work + "/my site");
+    {
+        std::FILE* f = std::fopen((work + "/my site/curver.php").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<p>Current Version is v1.6.0</p>", f);
+        std::fclose(f);
+    }
+    // The folder as Windows names it, with its drive.
+    char full[MAX_PATH * 2] = {};
+    GetFullPathNameA((work + "/my site").c_str(), sizeof full, full, nullptr);
+    std::string slashed = std::string(full).substr(0, std::strlen(full) - std::strlen("/my site"));
+    ASSERT_EQ(slashed[1], ':') << full;
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    for (const std::string& url :
+         {"file:///" + slashed + "/my%20site/curver.php", "FILE:///" + slashed + "/my site/curver.php"}) {
+        SCOPED_TRACE(url);
+        plat::HttpReply r = plat::httpGet(url, "Klemmora test", 4096, 5000);
+        EXPECT_TRUE(r.opened);
+        EXPECT_TRUE(r.readOk);
+        EXPECT_EQ(r.body, "<p>Current Version is v1.6.0</p>");
+    }
+    EXPECT_EQ(plat::httpGet("file:///" + slashed + "/my%20site/curver.php", "Klemmora test", 10, 5000).body,
+              "<p>Current");
+    plat::HttpReply missing = plat::httpGet("file:///" + slashed + "/nowhere/curver.php", "Klemmora test", 4096, 5000);
+    EXPECT_FALSE(missing.opened);
+    EXPECT_TRUE(missing.body.empty());
+}
+
+// The whole check of the program, against a real server on loopback: a
+// newer published version asks the question, once.
+TEST_F(Win32LayerTest, TheUpdateCheckAsksAboutTheNewerVersionItRead) {
+    makeWorkFolders();
+    startProgram();
+    a().update.replyTimeoutMs = 5000;
+    a().update.newerPauseMs = 10;
+    LoopbackServer s("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>Current Version is v1.6.0</p>");
+    std::string page = s.url();
+    plat::storeWriteString("updatesite", page.substr(0, page.size() - std::string("/curver.php").size()));
+    boxes.clear();
+    answers.push_back(plat::IdNo);
+    a().update.updateCheckDue = true;
+    startVersionCheck(a());
+    joinVersionCheck(a());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Klemmora Updates available");
+    EXPECT_NE(boxes[0].text.find("Last version is v1.6.0."), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(a().log.lines.back(), "Thr: Chk done.");
+}
+
+// The working directory as the set-up names it (a drive and backslashes):
+// the saved sheet's path, stored for the next start, has no other separator.
+TEST_F(Win32LayerTest, TheLastSheetsPathIsWrittenWithBackslashesOnly) {
+    char full[MAX_PATH * 2] = {};
+    GetFullPathNameA(work.c_str(), sizeof full, full, nullptr);
+    work = site.work = full;
+    ASSERT_EQ(work.find('/'), std::string::npos) << work;
+    makeWorkFolders();
+    setClock(2026, 12, 14);
+    startProgram();
+    ASSERT_EQ(a().workDir, work);
+    type("Plan the week");
+    ctrl('s');
+    std::string last;
+    ASSERT_EQ(plat::storeReadString("last2dofilename", last), plat::StoreStatus::Ok);
+    EXPECT_EQ(last, work + "\\dailytask\\2026\\12\\DailyTask_2026-12-14.pm2");
+    EXPECT_TRUE(fs::exists(last));
 }
 
 }  // namespace
