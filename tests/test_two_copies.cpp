@@ -239,7 +239,7 @@ TEST_F(TwoCopiesTest, AnEndDuringAVersionCheckDoesNotWaitForTheServer) {
         ASSERT_GT(server.port, 0);
         fs::remove(dayFile());
         // The fifth start arms the check; the stop of a Pomodoro starts it.
-        Machine m = machine(mode, {{"sgcn", "4"}, {"website", "http://127.0.0.1:" + std::to_string(server.port)}});
+        Machine m = machine(mode, {{"sgcn", "4"}, {"updatesite", "http://127.0.0.1:" + std::to_string(server.port)}});
         Child& a = start(args(mode, "Before the end"), m);
         ASSERT_TRUE(readUntil(a, "checking\n", GuardMs)) << a.output;
         long long asked = nowMs();
