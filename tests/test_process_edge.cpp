@@ -835,20 +835,27 @@ TEST_F(ProcessEdgeTest, ThousandsOfIdleSocketClientsLeaveSavesWorkingAndTheCpuId
     }
     EXPECT_GE(clients.size(), 1500u);
     long long before = cpuTicks(p.pid);
-    long long start = nowMs();
+    long long began = nowMs();
     timespec wait{2, 0};
     nanosleep(&wait, nullptr);
     long long used = cpuTicks(p.pid) - before;
-    long long elapsedTicks = (nowMs() - start) * sysconf(_SC_CLK_TCK) / 1000;
+    long long elapsedTicks = (nowMs() - began) * sysconf(_SC_CLK_TCK) / 1000;
     // Idle: well under half a processor (a busy loop takes all of one).
     EXPECT_LT(used * 2, elapsedTicks) << used << " of " << elapsedTicks << " ticks";
     EXPECT_LT(openDescriptors(p.pid), 200);
+    // A real second start among them is still heard: an idle client gives
+    // way to it.
+    Proc second;
+    start(second, {KLEMMORA_PROGRAM}, s);
+    waitEnd(second);
+    EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status << "\n" << second.output;
 
     kill(p.pid, SIGTERM);
     waitEnd(p);
     for (int fd : clients) close(fd);
     setrlimit(RLIMIT_NOFILE, &lim);
     EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_EQ(countOf(p.output, "log: Message 1025 from another program\n"), 1) << p.output;
     EXPECT_EQ(p.output.find("Too many open files"), std::string::npos) << p.output;
     loadSite(s);
     EXPECT_EQ(row(0), "Under a flood");
