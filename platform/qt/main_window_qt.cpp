@@ -329,6 +329,7 @@ void showMainWindow() {
         w->show();
         w->activateWindow();
         w->setFocus();
+        qt::armExitSave();
     }
 }
 

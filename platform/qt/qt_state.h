@@ -147,6 +147,9 @@ BackendState& backend();
 // Chooses X11 (XWayland) on a Wayland session unless the user named a
 // platform; called before the application object is made.
 void preferXWayland();
+// From now on an exit() on the UI thread with the program's work still
+// open (Qt's, on a lost display) saves first; called as the window is shown.
+void armExitSave();
 // Makes Qt go without the session bus when it takes connections but does not
 // answer; called before the application object is made.
 void avoidFrozenSessionBus();

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
@@ -21,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/modal.h"
 #include "platform/qt/qt_state.h"
@@ -135,10 +135,6 @@ void onProcessExit() {
 bool installSignals() {
     state().signalThread = std::this_thread::get_id();
     state().previousMessageHandler = qInstallMessageHandler(onQtMessage);
-    // Handlers registered with atexit run in the reverse order, Qt's own
-    // static objects among them: registered once the event loop runs, when
-    // the window and its fonts exist, this one runs before those go.
-    QTimer::singleShot(0, [] { std::atexit(onProcessExit); });
     int* pipe = state().signalPipe;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pipe) != 0) return false;
     auto* notifier = new QSocketNotifier(pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
@@ -195,5 +191,18 @@ void watchSessionEnd(std::function<void(const std::string&)> handler) {
 }
 
 void setUnattended(bool on) { qt::backend().unattended = on; }
+
+namespace qt {
+
+void armExitSave() {
+    // Handlers registered with atexit run in the reverse order, Qt's own
+    // static objects among them: registered as the window is shown, when it
+    // and its fonts exist, this one runs before those go. A box shown
+    // before the window (a second start's) must not register it earlier.
+    static bool armed = false;
+    if (!std::exchange(armed, true)) std::atexit(onProcessExit);
+}
+
+}  // namespace qt
 
 }  // namespace plat
