@@ -551,12 +551,25 @@ TEST_F(ProcessEdgeTest, ASecondStartTellsOfAStoppedCopyInABox) {
     ChildEnv tool{{"DISPLAY"}, {"DISPLAY=" + display}};
     std::string window;
     for (long long end = nowMs() + GuardMs; window.empty() && nowMs() < end && running(second);) {
-        ChildRun r = runChild({"/usr/bin/xdotool", "search", "--name", "^Klemmora$"}, tool.unset, tool.set, root);
+        ChildRun r = runChild({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Klemmora$"}, tool.unset,
+                              tool.set, root);
         window = r.out.substr(0, r.out.find('\n'));
     }
     ASSERT_FALSE(window.empty()) << "no box came";
     EXPECT_TRUE(running(second));
-    runChild({"/usr/bin/xdotool", "key", "--window", window, "Return"}, tool.unset, tool.set, root);
+    // A key that comes before the box is ready for it is lost on a busy
+    // machine, so Return is pressed again until the box is gone.
+    auto alive = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(second.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    for (long long end = nowMs() + GuardMs; alive() && nowMs() < end;) {
+        runChild({"/usr/bin/xdotool", "key", "--window", window, "Return"}, tool.unset, tool.set, root);
+        for (long long settle = nowMs() + 1000; alive() && nowMs() < settle;) {
+            timespec t{0, 10 * 1000 * 1000};
+            nanosleep(&t, nullptr);
+        }
+    }
     waitEnd(second);
     EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
 
