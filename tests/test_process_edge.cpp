@@ -26,6 +26,7 @@
 #include "app/remote.h"
 #include "app/session_end.h"
 #include "platform/instance.h"
+#include "platform/qt/qt_state.h"
 #include "platform/store.h"
 #include "tests/harness.h"
 #include "tests/world/child_process.h"
@@ -696,6 +697,53 @@ TEST_F(ProcessEdgeTest, AFrozenSessionBusDoesNotKeepTheWindowAway) {
     unlink(bus.c_str());
     loadSite(s);
     EXPECT_EQ(row(0), "Despite the bus");
+}
+
+// The look at the session bus before Qt starts: a live bus stays in use and
+// keeps serving others, one that takes the connection but never answers is
+// left out of the run, and one nobody listens at is left for Qt to find so.
+TEST_F(ProcessEdgeTest, TheSessionBusProbeKeepsALiveBusAndDropsAFrozenOne) {
+    if (access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon";
+    const char* before = getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string saved = before ? before : "";
+    std::string livePath = "/tmp/klemmora-test-livebus-" + std::to_string(getpid());
+    std::string frozenPath = "/tmp/klemmora-test-frozenbus-" + std::to_string(getpid());
+    unlink(livePath.c_str());
+    unlink(frozenPath.c_str());
+    Proc daemon = startChild({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1",
+                              "--address=unix:path=" + livePath},
+                             ChildEnv{});
+    live.push_back(daemon.pid);
+    ASSERT_TRUE(readUntil(daemon, "\n")) << daemon.output;
+    std::string liveAddress = daemon.output.substr(0, daemon.output.find('\n'));
+    FakeRunningCopy frozen(frozenPath, "");
+    ASSERT_GE(frozen.fd, 0);
+    struct Row {
+        std::string address;
+        bool kept;
+    };
+    const Row rows[] = {
+        {liveAddress, true},
+        {"unix:path=" + frozenPath, false},
+        {"unix:path=" + root + "/no-bus-here", true},
+        {"tcp:host=127.0.0.1,port=9", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.address);
+        setenv("DBUS_SESSION_BUS_ADDRESS", r.address.c_str(), 1);
+        plat::qt::avoidFrozenSessionBus();
+        EXPECT_EQ(std::string(getenv("DBUS_SESSION_BUS_ADDRESS")), r.kept ? r.address : "disabled:");
+    }
+    if (before) setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ChildRun ask = runChild({"/usr/bin/dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply",
+                             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"},
+                            {"DBUS_SESSION_BUS_ADDRESS"}, {"DBUS_SESSION_BUS_ADDRESS=" + liveAddress}, root);
+    EXPECT_EQ(ask.code, 0) << ask.err;
+    kill(daemon.pid, SIGTERM);
+    waitEnd(daemon);
+    unlink(livePath.c_str());
+    unlink(frozenPath.c_str());
 }
 
 // The settings file edited by hand while the program runs (the way to switch
