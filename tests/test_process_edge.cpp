@@ -26,6 +26,7 @@
 #include "app/remote.h"
 #include "app/session_end.h"
 #include "platform/instance.h"
+#include "platform/qt/qt_state.h"
 #include "platform/store.h"
 #include "tests/harness.h"
 #include "tests/world/child_process.h"
@@ -551,12 +552,25 @@ TEST_F(ProcessEdgeTest, ASecondStartTellsOfAStoppedCopyInABox) {
     ChildEnv tool{{"DISPLAY"}, {"DISPLAY=" + display}};
     std::string window;
     for (long long end = nowMs() + GuardMs; window.empty() && nowMs() < end && running(second);) {
-        ChildRun r = runChild({"/usr/bin/xdotool", "search", "--name", "^Klemmora$"}, tool.unset, tool.set, root);
+        ChildRun r = runChild({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Klemmora$"}, tool.unset,
+                              tool.set, root);
         window = r.out.substr(0, r.out.find('\n'));
     }
     ASSERT_FALSE(window.empty()) << "no box came";
     EXPECT_TRUE(running(second));
-    runChild({"/usr/bin/xdotool", "key", "--window", window, "Return"}, tool.unset, tool.set, root);
+    // A key that comes before the box is ready for it is lost on a busy
+    // machine, so Return is pressed again until the box is gone.
+    auto alive = [&] {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(second.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    };
+    for (long long end = nowMs() + GuardMs; alive() && nowMs() < end;) {
+        runChild({"/usr/bin/xdotool", "key", "--window", window, "Return"}, tool.unset, tool.set, root);
+        for (long long settle = nowMs() + 1000; alive() && nowMs() < settle;) {
+            timespec t{0, 10 * 1000 * 1000};
+            nanosleep(&t, nullptr);
+        }
+    }
     waitEnd(second);
     EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
 
@@ -683,6 +697,53 @@ TEST_F(ProcessEdgeTest, AFrozenSessionBusDoesNotKeepTheWindowAway) {
     unlink(bus.c_str());
     loadSite(s);
     EXPECT_EQ(row(0), "Despite the bus");
+}
+
+// The look at the session bus before Qt starts: a live bus stays in use and
+// keeps serving others, one that takes the connection but never answers is
+// left out of the run, and one nobody listens at is left for Qt to find so.
+TEST_F(ProcessEdgeTest, TheSessionBusProbeKeepsALiveBusAndDropsAFrozenOne) {
+    if (access("/usr/bin/dbus-daemon", X_OK) != 0) GTEST_SKIP() << "no dbus-daemon";
+    const char* before = getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string saved = before ? before : "";
+    std::string livePath = "/tmp/klemmora-test-livebus-" + std::to_string(getpid());
+    std::string frozenPath = "/tmp/klemmora-test-frozenbus-" + std::to_string(getpid());
+    unlink(livePath.c_str());
+    unlink(frozenPath.c_str());
+    Proc daemon = startChild({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1",
+                              "--address=unix:path=" + livePath},
+                             ChildEnv{});
+    live.push_back(daemon.pid);
+    ASSERT_TRUE(readUntil(daemon, "\n")) << daemon.output;
+    std::string liveAddress = daemon.output.substr(0, daemon.output.find('\n'));
+    FakeRunningCopy frozen(frozenPath, "");
+    ASSERT_GE(frozen.fd, 0);
+    struct Row {
+        std::string address;
+        bool kept;
+    };
+    const Row rows[] = {
+        {liveAddress, true},
+        {"unix:path=" + frozenPath, false},
+        {"unix:path=" + root + "/no-bus-here", true},
+        {"tcp:host=127.0.0.1,port=9", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.address);
+        setenv("DBUS_SESSION_BUS_ADDRESS", r.address.c_str(), 1);
+        plat::qt::avoidFrozenSessionBus();
+        EXPECT_EQ(std::string(getenv("DBUS_SESSION_BUS_ADDRESS")), r.kept ? r.address : "disabled:");
+    }
+    if (before) setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ChildRun ask = runChild({"/usr/bin/dbus-send", "--session", "--dest=org.freedesktop.DBus", "--print-reply",
+                             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"},
+                            {"DBUS_SESSION_BUS_ADDRESS"}, {"DBUS_SESSION_BUS_ADDRESS=" + liveAddress}, root);
+    EXPECT_EQ(ask.code, 0) << ask.err;
+    kill(daemon.pid, SIGTERM);
+    waitEnd(daemon);
+    unlink(livePath.c_str());
+    unlink(frozenPath.c_str());
 }
 
 // The settings file edited by hand while the program runs (the way to switch
@@ -835,20 +896,27 @@ TEST_F(ProcessEdgeTest, ThousandsOfIdleSocketClientsLeaveSavesWorkingAndTheCpuId
     }
     EXPECT_GE(clients.size(), 1500u);
     long long before = cpuTicks(p.pid);
-    long long start = nowMs();
+    long long began = nowMs();
     timespec wait{2, 0};
     nanosleep(&wait, nullptr);
     long long used = cpuTicks(p.pid) - before;
-    long long elapsedTicks = (nowMs() - start) * sysconf(_SC_CLK_TCK) / 1000;
+    long long elapsedTicks = (nowMs() - began) * sysconf(_SC_CLK_TCK) / 1000;
     // Idle: well under half a processor (a busy loop takes all of one).
     EXPECT_LT(used * 2, elapsedTicks) << used << " of " << elapsedTicks << " ticks";
     EXPECT_LT(openDescriptors(p.pid), 200);
+    // A real second start among them is still heard: an idle client gives
+    // way to it.
+    Proc second;
+    start(second, {KLEMMORA_PROGRAM}, s);
+    waitEnd(second);
+    EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status << "\n" << second.output;
 
     kill(p.pid, SIGTERM);
     waitEnd(p);
     for (int fd : clients) close(fd);
     setrlimit(RLIMIT_NOFILE, &lim);
     EXPECT_TRUE(exitedWith(p, 0)) << p.output;
+    EXPECT_EQ(countOf(p.output, "log: Message 1025 from another program\n"), 1) << p.output;
     EXPECT_EQ(p.output.find("Too many open files"), std::string::npos) << p.output;
     loadSite(s);
     EXPECT_EQ(row(0), "Under a flood");

@@ -227,7 +227,16 @@ void readLines(int fd) {
     }
 }
 
-// Accepts what waits, beyond the allowed number only to close it again. When
+// Makes room for a new connection: the one silent longest goes, so that a
+// real second start is heard even while others hold every place.
+void dropLongestSilent(InstanceServer& s) {
+    auto oldest = s.connections.begin();
+    for (auto it = s.connections.begin(); it != s.connections.end(); ++it)
+        if (it->second->idleEnd.deadline() < oldest->second->idleEnd.deadline()) oldest = it;
+    if (oldest != s.connections.end()) dropConnection(oldest->first);
+}
+
+// Accepts what waits, making room by closing the longest silent client. When
 // no descriptor is left to accept with, the listening socket stays readable:
 // it is left unwatched for a moment instead of being asked again at once.
 void acceptAll() {
@@ -245,10 +254,11 @@ void acceptAll() {
             }
             return;
         }
-        if (!samePeerUser(fd) || s->connections.size() >= MaxConnections) {
+        if (!samePeerUser(fd)) {
             ::close(fd);
             continue;
         }
+        if (s->connections.size() >= MaxConnections) dropLongestSilent(*s);
         auto c = std::make_unique<Connection>();
         c->fd = fd;
         c->readable.reset(new QSocketNotifier(fd, QSocketNotifier::Read));

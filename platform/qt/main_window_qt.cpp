@@ -508,6 +508,7 @@ void showMainWindow() {
         w->show();
         w->activateWindow();
         w->setFocus();
+        qt::armExitSave();
     }
 }
 

@@ -151,8 +151,10 @@ struct BackendState {
     // The signal handler touches only the pipe's write end, the counter and
     // the time of the oldest unread signal, all set before it is installed.
     int signalPipe[2] = {-1, -1};  // [0] written by the handler, [1] read by the event loop
-    std::atomic<int> unreadSignals{0};  // written by the handler, read back by the UI thread
-    std::atomic<long long> firstUnreadSignalMs{0};  // when the oldest unread one came (monotonic)
+    // The unread signals' number (low 16 bits) and when the oldest of them
+    // came (monotonic ms, the bits above), in one word: handlers may run on
+    // several threads at once, and each must see the two agree.
+    std::atomic<std::uint64_t> unreadSignals{0};
     std::function<void(const std::string&)> sessionHandler;
     std::thread::id signalThread;  // the UI thread, which installed the handlers
     QtMessageHandler previousMessageHandler = nullptr;
@@ -167,6 +169,9 @@ BackendState& backend();
 // Chooses X11 (XWayland) on a Wayland session unless the user named a
 // platform; called before the application object is made.
 void preferXWayland();
+// From now on an exit() on the UI thread with the program's work still
+// open (Qt's, on a lost display) saves first; called as the window is shown.
+void armExitSave();
 // Makes Qt go without the session bus when it takes connections but does not
 // answer; called before the application object is made.
 void avoidFrozenSessionBus();

@@ -10,16 +10,17 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "platform/modal.h"
 #include "platform/qt/qt_state.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
 // Made before any handler is installed and never destroyed, so the handler
 // finds it in place.
@@ -39,6 +40,22 @@ long long monotonicMs() {
     return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
 }
 
+constexpr std::uint64_t CountBits = 16;
+constexpr std::uint64_t CountMask = (std::uint64_t(1) << CountBits) - 1;
+
+// Counts one more unread signal; true when the oldest unread one has waited
+// out the grace time.
+bool countSignal(std::atomic<std::uint64_t>& unread, long long now) {
+    std::uint64_t was = unread.load();
+    for (;;) {
+        std::uint64_t count = was & CountMask;
+        std::uint64_t next = count == 0 ? (std::uint64_t(now) << CountBits) | 1 : was + (count < CountMask ? 1 : 0);
+        if (unread.compare_exchange_weak(was, next)) {
+            return count != 0 && now - static_cast<long long>(was >> CountBits) >= plat::qt::SignalGraceMs;
+        }
+    }
+}
+
 void onSignal(int sig) {
     int saved = errno;
     // Signals often come in bursts (a logout sends TERM and HUP at once), and
@@ -46,10 +63,7 @@ void onSignal(int sig) {
     // unread after the grace time ends the process: the UI thread is stuck
     // then, and the user who keeps pressing Ctrl+C wants the process gone.
     auto& st = state();
-    long long now = monotonicMs();
-    if (st.unreadSignals.fetch_add(1) == 0) {
-        st.firstUnreadSignalMs.store(now);
-    } else if (now - st.firstUnreadSignalMs.load() >= plat::qt::SignalGraceMs) {
+    if (countSignal(st.unreadSignals, monotonicMs())) {
         ::signal(sig, SIG_DFL);
         ::raise(sig);
     }
@@ -78,7 +92,13 @@ void readSignals() {
     ssize_t n;
     auto& st = state();
     while ((n = ::read(st.signalPipe[1], buf, sizeof buf)) > 0) {
-        st.unreadSignals.fetch_sub(static_cast<int>(n));
+        // The oldest unread signal's time stays while others are unread.
+        std::uint64_t was = st.unreadSignals.load();
+        for (;;) {
+            std::uint64_t count = was & CountMask;
+            std::uint64_t left = count > std::uint64_t(n) ? count - std::uint64_t(n) : 0;
+            if (st.unreadSignals.compare_exchange_weak(was, left ? (was & ~CountMask) | left : 0)) break;
+        }
         for (ssize_t i = 0; i < n; ++i) runHandler(signalName(buf[i]));
     }
 }
@@ -94,7 +114,9 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     auto& st = state();
     if (st.previousMessageHandler) st.previousMessageHandler(type, context, text);
     if (type != QtWarningMsg || !text.startsWith(QLatin1String("The X11 connection broke"))) return;
-    if (!st.sessionHandler || std::this_thread::get_id() != st.signalThread) return;
+    // Once only: the save may touch the dead connection again, and Qt warns
+    // again from there.
+    if (!st.sessionHandler || st.displayLostHandled || std::this_thread::get_id() != st.signalThread) return;
     std::fprintf(stderr, "klemmora: the display went away; saving what is open\n");
     st.displayLostHandled = true;
     runHandler("the display went away");
@@ -113,10 +135,6 @@ void onProcessExit() {
 bool installSignals() {
     state().signalThread = std::this_thread::get_id();
     state().previousMessageHandler = qInstallMessageHandler(onQtMessage);
-    // Handlers registered with atexit run in the reverse order, Qt's own
-    // static objects among them: registered once the event loop runs, when
-    // the window and its fonts exist, this one runs before those go.
-    QTimer::singleShot(0, [] { std::atexit(onProcessExit); });
     int* pipe = state().signalPipe;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pipe) != 0) return false;
     auto* notifier = new QSocketNotifier(pipe[1], QSocketNotifier::Read, QCoreApplication::instance());
@@ -130,8 +148,8 @@ bool installSignals() {
 void installHandler() {
     struct sigaction sa {};
     sa.sa_handler = onSignal;
-    // One handler at a time on a thread, so the first signal's time is
-    // stored before a second one reads it.
+    // One handler at a time on a thread; those on other threads meet in
+    // the one atomic word.
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&sa.sa_mask, sig);
     sa.sa_flags = SA_RESTART;
@@ -173,5 +191,18 @@ void watchSessionEnd(std::function<void(const std::string&)> handler) {
 }
 
 void setUnattended(bool on) { qt::backend().unattended = on; }
+
+namespace qt {
+
+void armExitSave() {
+    // Handlers registered with atexit run in the reverse order, Qt's own
+    // static objects among them: registered as the window is shown, when it
+    // and its fonts exist, this one runs before those go. A box shown
+    // before the window (a second start's) must not register it earlier.
+    static bool armed = false;
+    if (!std::exchange(armed, true)) std::atexit(onProcessExit);
+}
+
+}  // namespace qt
 
 }  // namespace plat
