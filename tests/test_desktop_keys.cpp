@@ -637,3 +637,36 @@ TEST_F(DesktopKeysTest, ContextMenuItemsByTheLeftButtonOnly) {
 }
 
 }  // namespace
+
+// The real popup menu on the window: page 1's menu has two separators in a
+// row (after the clipboard items and before "Project support.."), and both
+// are drawn, each with room of its own.
+TEST_F(DesktopKeysTest, TheRealMenuDrawsEverySeparatorItWasGiven) {
+    showPage(a(), PageInventory);
+    user.menu = nullptr;
+    int separators = 0, drawn = 0;
+    bool seen = false;
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m || !m->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        seen = true;
+        QRect last;
+        for (QAction* act : m->actions()) {
+            if (!act->isSeparator()) continue;
+            ++separators;
+            QRect r = m->actionGeometry(act);
+            if (r.height() > 0 && !r.intersects(last)) ++drawn;
+            last = r;
+        }
+        m->close();
+    });
+    poll->start();
+    rclick(100, 100);
+    EXPECT_TRUE(seen) << "no menu came up";
+    EXPECT_EQ(separators, 4);
+    EXPECT_EQ(drawn, 4);
+}
