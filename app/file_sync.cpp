@@ -170,8 +170,8 @@ std::string freeConflictPath(const std::string& path) {
 // Both versions are kept: the box says where, and the user picks which one
 // keeps the file's own name.
 // While a Pomodoro runs on the page there is no choice: the page stays.
-SaveCheck keepBoth(App& a, SyncedFile& f, const std::string& path, const std::vector<unsigned char>& mine,
-                   const std::vector<unsigned char>& theirs, const char* what,
+SaveCheck keepBoth(App& a, SyncedFile& f, const std::string& path, std::size_t limit,
+                   const std::vector<unsigned char>& mine, std::vector<unsigned char> theirs, const char* what,
                    void (*reload)(App&, const std::vector<unsigned char>&), bool keepPage) {
     std::string aside = freeConflictPath(path);
     std::string text = std::string(what) +
@@ -191,6 +191,12 @@ SaveCheck keepBoth(App& a, SyncedFile& f, const std::string& path, const std::ve
                                        MainTitle, plat::MbYesNo | plat::MbIconWarning});
         mineUnderName = answer == plat::IdYes;
     }
+    // The box may have stayed open for a while: a version that came
+    // meanwhile is the other version now, and it is the one kept.
+    std::vector<unsigned char> latest;
+    FileStamp now;
+    if (!readNow(a, path, limit, latest, now)) return SaveCheck::Refused;
+    if (now.existed) theirs = std::move(latest);
     const std::vector<unsigned char>& asideBytes = mineUnderName ? theirs : mine;
     if (!writeDataFile(a, aside, asideBytes.data(), asideBytes.size(), "Error Saving a Copy Beside the File")) {
         logEvent(a, "Conflict copy not written: " + aside);
@@ -242,7 +248,7 @@ SaveCheck checkBeforeSave(App& a, SyncedFile& f, const std::string& path, std::s
         return SaveCheck::Reloaded;
     }
     a.sync.busy = true;
-    SaveCheck r = keepBoth(a, f, path, mine, theirs, what, reload, keepPage);
+    SaveCheck r = keepBoth(a, f, path, limit, mine, std::move(theirs), what, reload, keepPage);
     a.sync.busy = false;
     return r;
 }

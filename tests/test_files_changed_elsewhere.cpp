@@ -170,6 +170,36 @@ TEST_F(ChangedElsewhereTest, UnsavedEditsAndAChangeElsewhereKeepBothWhicheverThe
     }
 }
 
+// Another version comes while the box is open: that one is kept (beside
+// the file or under its name), not the one the box was about, and this
+// run's version still stays.
+TEST_F(ChangedElsewhereTest, AVersionThatComesWhileTheBoxIsOpenIsTheOneKept) {
+    for (int answer : {int(plat::IdYes), int(plat::IdNo)}) {
+        SCOPED_TRACE(answer);
+        fs::remove_all(path("dailytask/2026"));
+        startWithSavedSheet("Mine");
+        type(" and more");
+        otherWrites({"Theirs, first"});
+        auto answerBox = user.messageBox;
+        user.messageBox = [&](const plat::MessageBoxSpec& s) {
+            otherWrites({"Theirs, delivered during the box"});
+            boxes.push_back(s);
+            return answer;
+        };
+        ctrl('s');
+        user.messageBox = answerBox;
+        auto copies = copiesOf(DayFile);
+        ASSERT_EQ(copies.size(), 1u);
+        std::string underName = rowOfFile(readAll(path(DayFile)), 0);
+        std::string aside = rowOfFile(readAll(copies[0]), 0);
+        if (answer == plat::IdYes) std::swap(underName, aside);
+        EXPECT_EQ(underName, "Theirs, delivered during the box");
+        EXPECT_EQ(aside, "Mine and more");
+        EXPECT_EQ(todoLine(0), answer == plat::IdYes ? "Mine and more" : "Theirs, delivered during the box");
+        freshProgram();
+    }
+}
+
 // The inventory follows the same rules: unmodified it takes the other
 // version in, modified it keeps both.
 TEST_F(ChangedElsewhereTest, TheInventoryIsCheckedTheSameWay) {
