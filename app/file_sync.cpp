@@ -471,11 +471,15 @@ bool followDayChange(App& a) {
         beginMonthStatsRead(a);
         finishMonthStatsRead(a);
     }
+    // Another machine may have counted into the new day already (its month
+    // record was just read or merged): the new sheet adds to that, never
+    // replaces it.
+    const DayTally fileHad = todaysRecord(a);
     a.dayBase = DayTally{};
     if (ownSheet) beginDaySheet(a);
     else trackTodo(a);
     // The new day's record holds what its sheet counts and what the file had.
-    settleTodaysRecord(a, todaysRecord(a));
+    settleTodaysRecord(a, fileHad);
     a.sync.busy = false;
     return true;
 }

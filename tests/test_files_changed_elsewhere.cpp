@@ -394,6 +394,27 @@ TEST_F(ChangedElsewhereTest, TheFirstKeyOfTheMorningOnASavedSheetBeginsTheNewDay
     EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 1), "");  // the 13th's file stays the 13th's
 }
 
+// Another machine counted into the new day before this run began it: the
+// new day's record keeps those counts, and this run's add to them.
+TEST_F(ChangedElsewhereTest, TheNewDayKeepsWhatAnotherMachineCountedIntoIt) {
+    setClock(2026, 12, 13, 23, 58);
+    startWithSavedSheet("Yesterday's open task");
+    MonthStats other = monthOnDisk(path("stats/2026-12.ats"));
+    other.day[13].dayUsed = 1;
+    other.day[13].pomodoroCount = 3;
+    std::uint8_t block[sizeof(MonthStats)];
+    encodeMonthStats(other, block);
+    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    setClock(2026, 12, 14, 9, 0);
+    ctrl('t');  // the first mark of the morning begins the new day
+    ASSERT_EQ(a().todayIndex, 13);
+    EXPECT_EQ(a().month.day[13].pomodoroCount, 4);
+    ctrl('s');
+    MonthStats m = monthOnDisk(path("stats/2026-12.ats"));
+    EXPECT_EQ(m.day[13].pomodoroCount, 4);
+    EXPECT_EQ(m.day[12].pomodoroCount, 0);
+}
+
 // While a Pomodoro runs its sheet stays: Open, New and Import are refused
 // with a box, and the mark lands on the task it ran on.
 TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
