@@ -372,7 +372,12 @@ SaveCheck checkInventoryBeforeSave(App& a, const std::vector<unsigned char>& min
 }
 
 std::string conflictPath(const std::string& path, const std::string& host, const std::string& time) {
-    return path + ".conflict-" + host + "-" + time;
+    // A full host name ("laptop.pomona.edu") would put ".pom" into the name,
+    // which reads as the oldest layout: the copy would not open, and a save
+    // of it would go to a name cut at that point.
+    std::string plainHost = host;
+    std::replace(plainHost.begin(), plainHost.end(), '.', '-');
+    return path + ".conflict-" + plainHost + "-" + time;
 }
 
 void watchDataFiles(App& a) {

@@ -455,6 +455,21 @@ TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
 
 // Old layouts by ".pom" or ".pm1" anywhere in the file's own name; a name
 // without either is read as the layout its size is; when name and size
+// The name of a copy kept beside a day's file reads as that day's layout,
+// whatever the machine is called, and a save of it keeps its name.
+TEST(ConflictCopyName, ReadsAsTheCurrentLayoutWhateverTheHost) {
+    for (const char* host : {"desk", "laptop.pomona.edu", "box.pm1.lan", "a.pm2"}) {
+        SCOPED_TRACE(host);
+        std::string copy = conflictPath("w/dailytask/2026/12/DailyTask_2026-12-13.pm2", host, "20261213-100000");
+        EXPECT_EQ(copy.rfind("w/dailytask/2026/12/DailyTask_2026-12-13.pm2.conflict-", 0), 0u) << copy;
+        LayoutChoice c = chooseLayout(copy, DailyTaskFileBytes);
+        EXPECT_EQ(c.layout, TaskLayout::Rows25);
+        EXPECT_FALSE(c.disagree);
+        std::string name = copy.substr(copy.find_last_of('/') + 1);
+        EXPECT_EQ(currentLayoutName(name), name);
+    }
+}
+
 // disagree nothing is read and nothing is written.
 TEST(FileLayoutChoice, ByNameAnywhereOrBySize) {
     const struct {
