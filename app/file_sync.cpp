@@ -157,14 +157,17 @@ std::string timeText() {
     return buf;
 }
 
-// A free name beside the file for the version kept aside.
+// A free name beside the file for the version kept aside; empty when there
+// is none (a folder that cannot be looked into), as a taken one would be
+// written over.
 std::string freeConflictPath(const std::string& path) {
     std::string base = conflictPath(path, plat::hostName(), timeText());
-    std::string name = base;
     std::vector<unsigned char> probe;
-    for (int n = 2; plat::readRegularFile(name, 0, probe) != plat::ReadResult::Missing && n < 100; ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
+    for (int n = 1; n < 100; ++n) {
+        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        if (plat::readRegularFile(name, 0, probe) == plat::ReadResult::Missing) return name;
+    }
+    return {};
 }
 
 // Both versions are kept: the box says where, and the user picks which one
@@ -174,6 +177,13 @@ SaveCheck keepBoth(App& a, SyncedFile& f, const std::string& path, std::size_t l
                    const std::vector<unsigned char>& mine, std::vector<unsigned char> theirs, const char* what,
                    void (*reload)(App&, const std::vector<unsigned char>&), bool keepPage) {
     std::string aside = freeConflictPath(path);
+    if (aside.empty()) {
+        logEvent(a, "No free name for a copy beside " + path);
+        plat::messageBox({"Klemmora found no free name beside this file for the version another program wrote:\n\n" +
+                              path + "\n\nNothing was saved; both versions stay as they are.",
+                          "Error Saving a Copy Beside the File", plat::MbIconError});
+        return SaveCheck::Refused;
+    }
     std::string text = std::string(what) +
                        " was changed by another program (another machine, through a sync tool?) since Klemmora read "
                        "it, and this run has changes to it that are not saved:\n\n" +

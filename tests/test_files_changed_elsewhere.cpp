@@ -20,6 +20,7 @@
 #include "app/pages.h"
 #include "cycle/marks.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "storage/month_stats.h"
 #include "storage/task_file_format.h"
 #include "tests/harness.h"
@@ -198,6 +199,25 @@ TEST_F(ChangedElsewhereTest, AVersionThatComesWhileTheBoxIsOpenIsTheOneKept) {
         EXPECT_EQ(todoLine(0), answer == plat::IdYes ? "Mine and more" : "Theirs, delivered during the box");
         freshProgram();
     }
+}
+
+// Every name for the copy is taken: nothing is written over, neither the
+// copies already there nor the file; the edits stay unsaved.
+TEST_F(ChangedElsewhereTest, NoFreeNameForTheCopyWritesNothing) {
+    startWithSavedSheet("Mine");
+    type(" and more");
+    otherWrites({"Theirs"});
+    const std::string base = conflictPath(path(DayFile), plat::hostName(), "20261213-100000");
+    for (int n = 1; n < 100; ++n) writeBytes(n == 1 ? base : base + "-" + std::to_string(n), "kept " + std::to_string(n));
+    boxes.clear();
+    ctrl('s');
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error Saving a Copy Beside the File");
+    EXPECT_TRUE(a().sheetModified);
+    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 0), "Theirs");
+    EXPECT_EQ(readAll(base), "kept 1");
+    EXPECT_EQ(readAll(base + "-99"), "kept 99");
+    EXPECT_EQ(copiesOf(DayFile).size(), 99u);
 }
 
 // The inventory follows the same rules: unmodified it takes the other
