@@ -298,6 +298,43 @@ TEST_F(ChangedElsewhereTest, TheMonthFileIsMergedAndWrittenWithEachSave) {
     EXPECT_EQ(a().month.day[0].pomodoroCount, 4);
 }
 
+// The month file gone (another program removed it, or is between the steps
+// of its own replace): the next write brings back every record this run
+// knows, not only its own. One that cannot be read is not written over,
+// and the records wait in memory for the next write.
+TEST_F(ChangedElsewhereTest, AMonthFileGoneOrUnreadableLosesNoRecord) {
+    MonthStats earlier;
+    earlier.day[0].dayUsed = 1;
+    earlier.day[0].pomodoroCount = 4;
+    std::uint8_t block[sizeof(MonthStats)];
+    encodeMonthStats(earlier, block);
+    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    startProgram();
+    type("Counted");
+    ctrl('t');
+    ctrl('s');
+    fs::remove(path("stats/2026-12.ats"));
+    ctrl('t');
+    ctrl('s');
+    MonthStats m = monthOnDisk(path("stats/2026-12.ats"));
+    EXPECT_EQ(m.day[0].pomodoroCount, 4);
+    EXPECT_EQ(m.day[12].pomodoroCount, 2);
+
+    // A pipe in its place stands for a file that cannot be read now.
+    fs::remove(path("stats/2026-12.ats"));
+    ASSERT_EQ(mkfifo(path("stats/2026-12.ats").c_str(), 0600), 0);
+    ctrl('t');
+    ctrl('s');
+    EXPECT_TRUE(fs::is_fifo(path("stats/2026-12.ats")));
+    fs::remove(path("stats/2026-12.ats"));
+    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    answers.push_back(plat::IdYes);
+    command(CmdExit);
+    m = monthOnDisk(path("stats/2026-12.ats"));
+    EXPECT_EQ(m.day[0].pomodoroCount, 4);
+    EXPECT_EQ(m.day[12].pomodoroCount, 3);
+}
+
 // A run from 31 December over midnight into the new year and others over
 // month ends: the Pomodoro started before midnight is counted once, on its
 // own day; the first save after midnight puts the sheet under that day;
