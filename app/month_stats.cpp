@@ -70,9 +70,9 @@ void finishMonthStatsRead(App& a) {
 bool saveMonthStats(App& a) {
     if (a.monthStatsPath.empty()) return false;
     // A file that could not be read at start is refused by the writer
-    // below, with its message. One that cannot be read now is not written
-    // over: it may hold what another machine wrote since, and the records
-    // stay in memory for the next write. One that is gone gets back every
+    // below, with its message. One that is there but cannot be read now is
+    // not written over: it may hold what another machine wrote since, and
+    // the records stay in memory for the next write. One that is gone gets back every
     // record this run knows, as a removed day file is saved again.
     const bool keptUnwritten = isKeptUnwritten(a, a.monthStatsPath);
     MonthStats onFile = a.sync.monthOnDisk;
@@ -85,11 +85,18 @@ bool saveMonthStats(App& a) {
         case plat::ReadResult::Missing:
             if (a.monthRead.fileFound) logEvent(a, "Removed by another program, saved again: " + a.monthStatsPath);
             break;
-        case plat::ReadResult::Unreadable:
+        case plat::ReadResult::Unreadable: {
             if (keptUnwritten) break;
+            int error = plat::lastError();
+            std::uint64_t size = 0;
+            std::int64_t mtimeNs = 0;
+            // Where not even the entry can be seen (its folder shut), the
+            // write fails too and says so; an entry that is there is kept.
+            if (!plat::fileTimes(a.monthStatsPath, size, mtimeNs)) break;
             logEvent(a, "Cannot read " + a.monthStatsPath + " before writing it, not written now: " +
-                            plat::errorText(plat::lastError()));
+                            plat::errorText(error));
             return false;
+        }
     }
     MonthStats merged = mergedWithFile(a, onFile);
     bool unchanged = bytes.size() == sizeof(MonthStats) && std::memcmp(&merged, &onFile, sizeof merged) == 0;
