@@ -323,7 +323,7 @@ std::string todoSavePath(const App& a) {
     if (a.sheetFileTitle.empty())
         return dailyTaskPath(a.workDir, a.todayYear, a.todayMonth,
                              dailyTaskFileName(a.todayYear, a.todayMonth, a.todayIndex + 1));
-    return dailyTaskPath(a.workDir, a.dateStamp.year, a.dateStamp.month, currentLayoutName(a.sheetFileTitle));
+    return sheetSavePath(a, currentLayoutName(a.sheetFileTitle));
 }
 
 void trackTodo(App& a, const std::vector<unsigned char>* readBytes) {

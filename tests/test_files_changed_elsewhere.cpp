@@ -19,6 +19,7 @@
 #include "app/month_stats.h"
 #include "app/pages.h"
 #include "cycle/marks.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "storage/month_stats.h"
@@ -470,6 +471,27 @@ TEST_F(ChangedElsewhereTest, TheNewDayKeepsWhatAnotherMachineCountedIntoIt) {
     MonthStats m = monthOnDisk(path("stats/2026-12.ats"));
     EXPECT_EQ(m.day[13].pomodoroCount, 4);
     EXPECT_EQ(m.day[12].pomodoroCount, 0);
+}
+
+// The clock read anew after midnight (a check-up report) while the day
+// before's sheet is still the run's: its save goes to its own file, in its
+// own month's folder, not to a copy of it in the new month's.
+TEST_F(ChangedElsewhereTest, TheDayBeforesSheetIsSavedInItsOwnMonthAfterACheckUpPastMidnight) {
+    setClock(2026, 12, 31, 23, 50);
+    startWithSavedSheet("Old year's task");
+    type(" finished late");
+    setClock(2027, 1, 1, 0, 10);
+    dialogScript = [](plat::Dialog& d) {
+        d.press(plat::dlg::NoteSave);
+        return d.result;
+    };
+    command(CmdCheckUp);
+    dialogScript = nullptr;
+    answers.push_back(plat::IdYes);  // "Save your changes?"
+    command(CmdExit);
+    EXPECT_EQ(rowOfFile(readAll(path("dailytask/2026/12/DailyTask_2026-12-31.pm2")), 0),
+              "Old year's task finished late");
+    EXPECT_FALSE(fs::exists(path("dailytask/2027/1/DailyTask_2026-12-31.pm2")));
 }
 
 // While a Pomodoro runs its sheet stays: Open, New and Import are refused
