@@ -11,6 +11,7 @@
 #include "app/inventory_file.h"
 #include "app/month_stats.h"
 #include "app/render.h"
+#include "app/scores.h"
 #include "app/settings.h"
 #include "platform/files.h"
 #include "platform/modal.h"
@@ -57,6 +58,17 @@ bool writeSheet(App& a, const std::vector<unsigned char>& bytes) {
     return writeDataFile(a, a.sheetFilePath, bytes.data(), bytes.size(), SaveErrorText);
 }
 
+}  // namespace
+
+std::string sheetSavePath(const App& a, const std::string& title) {
+    // The clock may have been read anew past midnight (a check-up report)
+    // while the run's day goes on: its sheet still belongs in its own month.
+    if (sheetOwnsTodaysRecord(a)) return dailyTaskPath(a.workDir, a.todayYear, a.todayMonth, title);
+    return dailyTaskPath(a.workDir, a.dateStamp.year, a.dateStamp.month, title);
+}
+
+namespace {
+
 // A new sheet is the run's day's: the day the run started on, until a new
 // day has begun (after midnight a running Pomodoro still counts into the
 // day it started on, and so does its sheet).
@@ -72,7 +84,7 @@ void nameSheetFile(App& a) {
     } else {
         a.sheetFileTitle = currentLayoutName(a.sheetFileTitle);
     }
-    a.sheetFilePath = dailyTaskPath(a.workDir, a.dateStamp.year, a.dateStamp.month, a.sheetFileTitle);
+    a.sheetFilePath = sheetSavePath(a, a.sheetFileTitle);
 }
 
 bool saveFailed(App& a) {

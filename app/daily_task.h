@@ -18,6 +18,10 @@ void reportLastError(App& a, const std::string& name);
 // Today's file name and path from the local date.
 std::string dailyTaskFileName(int year, int month, int day);
 std::string dailyTaskPath(const std::string& workDir, int year, int month, const std::string& title);
+// Where a save puts the sheet under its (saved) title, which names the same
+// day as sheetFileTitle: the run's day's own sheet into that day's month
+// folder, any other into the month of the last clock reading.
+std::string sheetSavePath(const App& a, const std::string& title);
 
 // Shared by the loaders of this file: empties the To-do Sheet's text, its
 // marks and the day's counters (stored marks only when asked).

@@ -157,23 +157,33 @@ std::string timeText() {
     return buf;
 }
 
-// A free name beside the file for the version kept aside.
+// A free name beside the file for the version kept aside; empty when there
+// is none (a folder that cannot be looked into), as a taken one would be
+// written over.
 std::string freeConflictPath(const std::string& path) {
     std::string base = conflictPath(path, plat::hostName(), timeText());
-    std::string name = base;
     std::vector<unsigned char> probe;
-    for (int n = 2; plat::readRegularFile(name, 0, probe) != plat::ReadResult::Missing && n < 100; ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
+    for (int n = 1; n < 100; ++n) {
+        std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+        if (plat::readRegularFile(name, 0, probe) == plat::ReadResult::Missing) return name;
+    }
+    return {};
 }
 
 // Both versions are kept: the box says where, and the user picks which one
 // keeps the file's own name.
 // While a Pomodoro runs on the page there is no choice: the page stays.
-SaveCheck keepBoth(App& a, SyncedFile& f, const std::string& path, const std::vector<unsigned char>& mine,
-                   const std::vector<unsigned char>& theirs, const char* what,
+SaveCheck keepBoth(App& a, SyncedFile& f, const std::string& path, std::size_t limit,
+                   const std::vector<unsigned char>& mine, std::vector<unsigned char> theirs, const char* what,
                    void (*reload)(App&, const std::vector<unsigned char>&), bool keepPage) {
     std::string aside = freeConflictPath(path);
+    if (aside.empty()) {
+        logEvent(a, "No free name for a copy beside " + path);
+        plat::messageBox({"Klemmora found no free name beside this file for the version another program wrote:\n\n" +
+                              path + "\n\nNothing was saved; both versions stay as they are.",
+                          "Error Saving a Copy Beside the File", plat::MbIconError});
+        return SaveCheck::Refused;
+    }
     std::string text = std::string(what) +
                        " was changed by another program (another machine, through a sync tool?) since Klemmora read "
                        "it, and this run has changes to it that are not saved:\n\n" +
@@ -191,6 +201,12 @@ SaveCheck keepBoth(App& a, SyncedFile& f, const std::string& path, const std::ve
                                        MainTitle, plat::MbYesNo | plat::MbIconWarning});
         mineUnderName = answer == plat::IdYes;
     }
+    // The box may have stayed open for a while: a version that came
+    // meanwhile is the other version now, and it is the one kept.
+    std::vector<unsigned char> latest;
+    FileStamp now;
+    if (!readNow(a, path, limit, latest, now)) return SaveCheck::Refused;
+    if (now.existed) theirs = std::move(latest);
     const std::vector<unsigned char>& asideBytes = mineUnderName ? theirs : mine;
     if (!writeDataFile(a, aside, asideBytes.data(), asideBytes.size(), "Error Saving a Copy Beside the File")) {
         logEvent(a, "Conflict copy not written: " + aside);
@@ -242,7 +258,7 @@ SaveCheck checkBeforeSave(App& a, SyncedFile& f, const std::string& path, std::s
         return SaveCheck::Reloaded;
     }
     a.sync.busy = true;
-    SaveCheck r = keepBoth(a, f, path, mine, theirs, what, reload, keepPage);
+    SaveCheck r = keepBoth(a, f, path, limit, mine, std::move(theirs), what, reload, keepPage);
     a.sync.busy = false;
     return r;
 }
@@ -307,7 +323,7 @@ std::string todoSavePath(const App& a) {
     if (a.sheetFileTitle.empty())
         return dailyTaskPath(a.workDir, a.todayYear, a.todayMonth,
                              dailyTaskFileName(a.todayYear, a.todayMonth, a.todayIndex + 1));
-    return dailyTaskPath(a.workDir, a.dateStamp.year, a.dateStamp.month, currentLayoutName(a.sheetFileTitle));
+    return sheetSavePath(a, currentLayoutName(a.sheetFileTitle));
 }
 
 void trackTodo(App& a, const std::vector<unsigned char>* readBytes) {
@@ -366,7 +382,12 @@ SaveCheck checkInventoryBeforeSave(App& a, const std::vector<unsigned char>& min
 }
 
 std::string conflictPath(const std::string& path, const std::string& host, const std::string& time) {
-    return path + ".conflict-" + host + "-" + time;
+    // A full host name ("laptop.pomona.edu") would put ".pom" into the name,
+    // which reads as the oldest layout: the copy would not open, and a save
+    // of it would go to a name cut at that point.
+    std::string plainHost = host;
+    std::replace(plainHost.begin(), plainHost.end(), '.', '-');
+    return path + ".conflict-" + plainHost + "-" + time;
 }
 
 void watchDataFiles(App& a) {
@@ -465,11 +486,15 @@ bool followDayChange(App& a) {
         beginMonthStatsRead(a);
         finishMonthStatsRead(a);
     }
+    // Another machine may have counted into the new day already (its month
+    // record was just read or merged): the new sheet adds to that, never
+    // replaces it.
+    const DayTally fileHad = todaysRecord(a);
     a.dayBase = DayTally{};
     if (ownSheet) beginDaySheet(a);
     else trackTodo(a);
     // The new day's record holds what its sheet counts and what the file had.
-    settleTodaysRecord(a, todaysRecord(a));
+    settleTodaysRecord(a, fileHad);
     a.sync.busy = false;
     return true;
 }

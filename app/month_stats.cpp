@@ -70,8 +70,11 @@ void finishMonthStatsRead(App& a) {
 bool saveMonthStats(App& a) {
     if (a.monthStatsPath.empty()) return false;
     // A file that could not be read at start is refused by the writer
-    // below, with its message. One that cannot be read now (its folder shut,
-    // say) is merged with what this run last knew of it.
+    // below, with its message. One that is there but cannot be read now is
+    // not written over: it may hold what another machine wrote since, and
+    // the records stay in memory for the next write. One that is gone gets back every
+    // record this run knows, as a removed day file is saved again.
+    const bool keptUnwritten = isKeptUnwritten(a, a.monthStatsPath);
     MonthStats onFile = a.sync.monthOnDisk;
     std::vector<unsigned char> bytes;
     // One byte more, so that a longer file is no exact match and is written again.
@@ -79,14 +82,25 @@ bool saveMonthStats(App& a) {
         case plat::ReadResult::Read:
             decodeMonthStats({bytes.begin(), bytes.begin() + std::min(bytes.size(), sizeof(MonthStats))}, onFile);
             break;
-        case plat::ReadResult::Missing: onFile = MonthStats{}; break;
-        case plat::ReadResult::Unreadable:
-            logEvent(a, "Cannot read " + a.monthStatsPath + " before writing it: " + plat::errorText(plat::lastError()));
+        case plat::ReadResult::Missing:
+            if (a.monthRead.fileFound) logEvent(a, "Removed by another program, saved again: " + a.monthStatsPath);
             break;
+        case plat::ReadResult::Unreadable: {
+            if (keptUnwritten) break;
+            int error = plat::lastError();
+            std::uint64_t size = 0;
+            std::int64_t mtimeNs = 0;
+            // Where not even the entry can be seen (its folder shut), the
+            // write fails too and says so; an entry that is there is kept.
+            if (!plat::fileTimes(a.monthStatsPath, size, mtimeNs)) break;
+            logEvent(a, "Cannot read " + a.monthStatsPath + " before writing it, not written now: " +
+                            plat::errorText(error));
+            return false;
+        }
     }
     MonthStats merged = mergedWithFile(a, onFile);
     bool unchanged = bytes.size() == sizeof(MonthStats) && std::memcmp(&merged, &onFile, sizeof merged) == 0;
-    if (unchanged && !isKeptUnwritten(a, a.monthStatsPath)) {
+    if (unchanged && !keptUnwritten) {
         // The file already says all of it (written at the last save, say).
         a.month = merged;
         a.sync.monthOnDisk = merged;
@@ -101,5 +115,6 @@ bool saveMonthStats(App& a) {
     a.month = merged;
     a.sync.monthOnDisk = merged;
     a.monthRead.complete = true;
+    a.monthRead.fileFound = true;
     return true;
 }

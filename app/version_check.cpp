@@ -45,7 +45,7 @@ std::string printable(std::string s) {
     return s;
 }
 
-void askToDownload(const std::string& published, const std::string& root) {
+void askToDownload(App& a, const std::string& published, const std::string& root) {
     char text[256];
     std::snprintf(text, sizeof text,
                   "A newer version exist.\n\nYou have %s\nLast version is %s.\nDo you want to download it from the "
@@ -54,7 +54,10 @@ void askToDownload(const std::string& published, const std::string& root) {
     std::string message = text;
     // The box belongs to the main window, so it is shown by the UI thread;
     // the worker waits for the answer.
-    plat::runOnUiThread([&message, &root] {
+    plat::runOnUiThread([&a, &message, &root] {
+        // The end may have come after the worker looked: an ending program
+        // asks nothing (this runs on the thread that sets the flag).
+        if (a.update.abandoned) return;
         int answer = plat::messageBox({message, "Klemmora Updates available", plat::MbYesNo | plat::MbIconInformation});
         if (answer == plat::IdYes) plat::openUrl(root);
     });
@@ -95,7 +98,7 @@ void runCheck(App& a, const CheckTarget& t) {
     }
     if (compareVersions(published, ProductVersion) > 0) {
         // Asked once per run; a later newer result only pauses.
-        if (!a.update.abandoned && !a.update.newerNoticeShown.exchange(true)) askToDownload(published, t.root);
+        if (!a.update.abandoned && !a.update.newerNoticeShown.exchange(true)) askToDownload(a, published, t.root);
         pauseUnlessAbandoned(a, a.update.newerPauseMs);
     }
     logEvent(a, printable(published) + " is the last Klemmora version");

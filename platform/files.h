@@ -67,7 +67,8 @@ bool fileTimes(const std::string& path, std::uint64_t& size, std::int64_t& mtime
 std::string hostName();
 
 // Watches folders and files for another program's changes. `changed` runs
-// on the UI thread, from the event loop, soon after an entry in one of the
+// on the UI thread, from the event loop (never while a box, menu or dialog
+// is open), soon after an entry in one of the
 // folders was made, replaced or removed, or one of the files was written.
 // A new call replaces the paths and the handler; an empty list stops
 // watching. Where the platform has no watcher nothing is ever called, and

@@ -23,6 +23,7 @@
 #include "platform/services.h"
 #include "platform/window.h"
 #include "tests/harness.h"
+#include "tests/storage_fixtures.h"
 
 namespace {
 
@@ -634,6 +635,45 @@ TEST_F(DesktopKeysTest, ContextMenuItemsByTheLeftButtonOnly) {
     // The left button chooses.
     EXPECT_EQ(openAndClick({{Qt::LeftButton, true}}), (std::vector<bool>{false}));
     EXPECT_EQ(todoLine(0), "");
+
+// Another machine's version of the sheet that comes while a real box is open
+// waits until it is closed: the answer is about the page the box asked on,
+// so taking back a done mark never takes a mark off the other version.
+TEST_F(DesktopKeysTest, AChangeElsewhereWaitsWhileABoxIsOpen) {
+    std::filesystem::create_directories(path("dailytask/2026/12"));
+    typeKeys("Mine");
+    command(CmdTaskDone);
+    command(CmdSave);
+    ASSERT_FALSE(a().sheetModified);
+    realBoxes();
+    const std::string day = path("dailytask/2026/12/DailyTask_2026-12-13.pm2");
+    std::string duringBox;
+    auto s = answerNextBox({[&](QWidget*) {
+                                TaskFixture f;
+                                f.text = {"Theirs"};
+                                f.marks = {"XX"};
+                                writeBytes(day + ".sync-tmp", f.bytes());
+                                std::filesystem::rename(day + ".sync-tmp", day);
+                                // What is looked for here is a reload that does not come:
+                                // the watcher's settle time several times over.
+                                QTest::qWait(800);
+                                duringBox = todoLine(0);
+                            },
+                            pressKey(Qt::Key_Y, "y")});
+    // A Pomodoro mark on a done line asks whether to take the done mark back.
+    command(CmdPomodoroMark);
+    finish(s);
+    ASSERT_TRUE(s->seen);
+    EXPECT_TRUE(s->text.startsWith("This task is marked as done.")) << s->text.toStdString();
+    EXPECT_EQ(duringBox, "Mine");
+    EXPECT_EQ(todoLine(0), "Mine");
+    EXPECT_EQ(a().todo.scores.count[0], 0);
+    // Closed, the box lets the change be seen; the page has an edit now, so it waits for the save.
+    const auto& log = a().log.lines;
+    const std::string waits = "Changed by another program, kept for the next save: " + day;
+    for (int i = 0; i < 200 && std::find(log.begin(), log.end(), waits) == log.end(); ++i) QTest::qWait(10);
+    EXPECT_NE(std::find(log.begin(), log.end(), waits), log.end());
+    EXPECT_EQ(todoLine(0), "Mine");
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "app/month_stats.h"
 #include "app/pages.h"
 #include "cycle/marks.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "storage/month_stats.h"
 #include "storage/task_file_format.h"
 #include "tests/harness.h"
@@ -170,6 +172,55 @@ TEST_F(ChangedElsewhereTest, UnsavedEditsAndAChangeElsewhereKeepBothWhicheverThe
     }
 }
 
+// Another version comes while the box is open: that one is kept (beside
+// the file or under its name), not the one the box was about, and this
+// run's version still stays.
+TEST_F(ChangedElsewhereTest, AVersionThatComesWhileTheBoxIsOpenIsTheOneKept) {
+    for (int answer : {int(plat::IdYes), int(plat::IdNo)}) {
+        SCOPED_TRACE(answer);
+        fs::remove_all(path("dailytask/2026"));
+        startWithSavedSheet("Mine");
+        type(" and more");
+        otherWrites({"Theirs, first"});
+        auto answerBox = user.messageBox;
+        user.messageBox = [&](const plat::MessageBoxSpec& s) {
+            otherWrites({"Theirs, delivered during the box"});
+            boxes.push_back(s);
+            return answer;
+        };
+        ctrl('s');
+        user.messageBox = answerBox;
+        auto copies = copiesOf(DayFile);
+        ASSERT_EQ(copies.size(), 1u);
+        std::string underName = rowOfFile(readAll(path(DayFile)), 0);
+        std::string aside = rowOfFile(readAll(copies[0]), 0);
+        if (answer == plat::IdYes) std::swap(underName, aside);
+        EXPECT_EQ(underName, "Theirs, delivered during the box");
+        EXPECT_EQ(aside, "Mine and more");
+        EXPECT_EQ(todoLine(0), answer == plat::IdYes ? "Mine and more" : "Theirs, delivered during the box");
+        freshProgram();
+    }
+}
+
+// Every name for the copy is taken: nothing is written over, neither the
+// copies already there nor the file; the edits stay unsaved.
+TEST_F(ChangedElsewhereTest, NoFreeNameForTheCopyWritesNothing) {
+    startWithSavedSheet("Mine");
+    type(" and more");
+    otherWrites({"Theirs"});
+    const std::string base = conflictPath(path(DayFile), plat::hostName(), "20261213-100000");
+    for (int n = 1; n < 100; ++n) writeBytes(n == 1 ? base : base + "-" + std::to_string(n), "kept " + std::to_string(n));
+    boxes.clear();
+    ctrl('s');
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error Saving a Copy Beside the File");
+    EXPECT_TRUE(a().sheetModified);
+    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 0), "Theirs");
+    EXPECT_EQ(readAll(base), "kept 1");
+    EXPECT_EQ(readAll(base + "-99"), "kept 99");
+    EXPECT_EQ(copiesOf(DayFile).size(), 99u);
+}
+
 // The inventory follows the same rules: unmodified it takes the other
 // version in, modified it keeps both.
 TEST_F(ChangedElsewhereTest, TheInventoryIsCheckedTheSameWay) {
@@ -246,6 +297,43 @@ TEST_F(ChangedElsewhereTest, TheMonthFileIsMergedAndWrittenWithEachSave) {
     EXPECT_EQ(m.day[0].pomodoroCount, 4);
     EXPECT_EQ(m.day[12].pomodoroCount, 1);
     EXPECT_EQ(a().month.day[0].pomodoroCount, 4);
+}
+
+// The month file gone (another program removed it, or is between the steps
+// of its own replace): the next write brings back every record this run
+// knows, not only its own. One that cannot be read is not written over,
+// and the records wait in memory for the next write.
+TEST_F(ChangedElsewhereTest, AMonthFileGoneOrUnreadableLosesNoRecord) {
+    MonthStats earlier;
+    earlier.day[0].dayUsed = 1;
+    earlier.day[0].pomodoroCount = 4;
+    std::uint8_t block[sizeof(MonthStats)];
+    encodeMonthStats(earlier, block);
+    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    startProgram();
+    type("Counted");
+    ctrl('t');
+    ctrl('s');
+    fs::remove(path("stats/2026-12.ats"));
+    ctrl('t');
+    ctrl('s');
+    MonthStats m = monthOnDisk(path("stats/2026-12.ats"));
+    EXPECT_EQ(m.day[0].pomodoroCount, 4);
+    EXPECT_EQ(m.day[12].pomodoroCount, 2);
+
+    // A pipe in its place stands for a file that cannot be read now.
+    fs::remove(path("stats/2026-12.ats"));
+    ASSERT_EQ(mkfifo(path("stats/2026-12.ats").c_str(), 0600), 0);
+    ctrl('t');
+    ctrl('s');
+    EXPECT_TRUE(fs::is_fifo(path("stats/2026-12.ats")));
+    fs::remove(path("stats/2026-12.ats"));
+    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    answers.push_back(plat::IdYes);
+    command(CmdExit);
+    m = monthOnDisk(path("stats/2026-12.ats"));
+    EXPECT_EQ(m.day[0].pomodoroCount, 4);
+    EXPECT_EQ(m.day[12].pomodoroCount, 3);
 }
 
 // A run from 31 December over midnight into the new year and others over
@@ -364,6 +452,48 @@ TEST_F(ChangedElsewhereTest, TheFirstKeyOfTheMorningOnASavedSheetBeginsTheNewDay
     EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 1), "");  // the 13th's file stays the 13th's
 }
 
+// Another machine counted into the new day before this run began it: the
+// new day's record keeps those counts, and this run's add to them.
+TEST_F(ChangedElsewhereTest, TheNewDayKeepsWhatAnotherMachineCountedIntoIt) {
+    setClock(2026, 12, 13, 23, 58);
+    startWithSavedSheet("Yesterday's open task");
+    MonthStats other = monthOnDisk(path("stats/2026-12.ats"));
+    other.day[13].dayUsed = 1;
+    other.day[13].pomodoroCount = 3;
+    std::uint8_t block[sizeof(MonthStats)];
+    encodeMonthStats(other, block);
+    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    setClock(2026, 12, 14, 9, 0);
+    ctrl('t');  // the first mark of the morning begins the new day
+    ASSERT_EQ(a().todayIndex, 13);
+    EXPECT_EQ(a().month.day[13].pomodoroCount, 4);
+    ctrl('s');
+    MonthStats m = monthOnDisk(path("stats/2026-12.ats"));
+    EXPECT_EQ(m.day[13].pomodoroCount, 4);
+    EXPECT_EQ(m.day[12].pomodoroCount, 0);
+}
+
+// The clock read anew after midnight (a check-up report) while the day
+// before's sheet is still the run's: its save goes to its own file, in its
+// own month's folder, not to a copy of it in the new month's.
+TEST_F(ChangedElsewhereTest, TheDayBeforesSheetIsSavedInItsOwnMonthAfterACheckUpPastMidnight) {
+    setClock(2026, 12, 31, 23, 50);
+    startWithSavedSheet("Old year's task");
+    type(" finished late");
+    setClock(2027, 1, 1, 0, 10);
+    dialogScript = [](plat::Dialog& d) {
+        d.press(plat::dlg::NoteSave);
+        return d.result;
+    };
+    command(CmdCheckUp);
+    dialogScript = nullptr;
+    answers.push_back(plat::IdYes);  // "Save your changes?"
+    command(CmdExit);
+    EXPECT_EQ(rowOfFile(readAll(path("dailytask/2026/12/DailyTask_2026-12-31.pm2")), 0),
+              "Old year's task finished late");
+    EXPECT_FALSE(fs::exists(path("dailytask/2027/1/DailyTask_2026-12-31.pm2")));
+}
+
 // While a Pomodoro runs its sheet stays: Open, New and Import are refused
 // with a box, and the mark lands on the task it ran on.
 TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
@@ -404,6 +534,21 @@ TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
 
 // Old layouts by ".pom" or ".pm1" anywhere in the file's own name; a name
 // without either is read as the layout its size is; when name and size
+// The name of a copy kept beside a day's file reads as that day's layout,
+// whatever the machine is called, and a save of it keeps its name.
+TEST(ConflictCopyName, ReadsAsTheCurrentLayoutWhateverTheHost) {
+    for (const char* host : {"desk", "laptop.pomona.edu", "box.pm1.lan", "a.pm2"}) {
+        SCOPED_TRACE(host);
+        std::string copy = conflictPath("w/dailytask/2026/12/DailyTask_2026-12-13.pm2", host, "20261213-100000");
+        EXPECT_EQ(copy.rfind("w/dailytask/2026/12/DailyTask_2026-12-13.pm2.conflict-", 0), 0u) << copy;
+        LayoutChoice c = chooseLayout(copy, DailyTaskFileBytes);
+        EXPECT_EQ(c.layout, TaskLayout::Rows25);
+        EXPECT_FALSE(c.disagree);
+        std::string name = copy.substr(copy.find_last_of('/') + 1);
+        EXPECT_EQ(currentLayoutName(name), name);
+    }
+}
+
 // disagree nothing is read and nothing is written.
 TEST(FileLayoutChoice, ByNameAnywhereOrBySize) {
     const struct {

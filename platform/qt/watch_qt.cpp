@@ -3,6 +3,7 @@
 // file, which its folder's watch sees; a file written in place is seen by
 // its own. The program then checks its files itself. Several changes close
 // together are handled once.
+#include <QApplication>
 #include <QFileSystemWatcher>
 #include <QStringList>
 #include <QTimer>
@@ -42,6 +43,13 @@ void watchPaths(const std::vector<std::string>& folders, std::function<void()> c
         w->settle.setSingleShot(true);
         Watch* raw = w.get();
         QObject::connect(&w->settle, &QTimer::timeout, [raw] {
+            // A box, menu or dialog answers about the page as it showed it
+            // (a done mark to take back, a line to cut): the change is
+            // looked at once it is closed.
+            if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+                raw->settle.start(SettleMs);
+                return;
+            }
             // The handler may watch other folders, which replaces nothing
             // but the lists: it is called on a copy.
             auto fn = raw->changed;
