@@ -635,6 +635,7 @@ TEST_F(DesktopKeysTest, ContextMenuItemsByTheLeftButtonOnly) {
     // The left button chooses.
     EXPECT_EQ(openAndClick({{Qt::LeftButton, true}}), (std::vector<bool>{false}));
     EXPECT_EQ(todoLine(0), "");
+}
 
 // Another machine's version of the sheet that comes while a real box is open
 // waits until it is closed: the answer is about the page the box asked on,
@@ -676,8 +677,6 @@ TEST_F(DesktopKeysTest, AChangeElsewhereWaitsWhileABoxIsOpen) {
     EXPECT_EQ(todoLine(0), "Mine");
 }
 
-}  // namespace
-
 // The real popup menu on the window: page 1's menu has two separators in a
 // row (after the clipboard items and before "Project support.."), and both
 // are drawn, each with room of its own.
@@ -710,3 +709,5 @@ TEST_F(DesktopKeysTest, TheRealMenuDrawsEverySeparatorItWasGiven) {
     EXPECT_EQ(separators, 4);
     EXPECT_EQ(drawn, 4);
 }
+
+}  // namespace
