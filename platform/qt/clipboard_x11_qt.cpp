@@ -7,7 +7,8 @@
 // but not the user's input (Qt keeps keys and clicks queued, in order, for
 // after the paste), nor timers or sockets, and anything else that would
 // reach the program (a change of focus, a call from a worker) is held back
-// by dispatch until the paste is over. The program itself thus never runs
+// by dispatch until the paste is over. A countdown's title and marker go on
+// by the thread that shows its seconds. The program itself thus never runs
 // in the middle of a paste. Carrying the paste on asynchronously instead
 // would leave the program free to change the sheet, open a box or paste
 // again before the text arrives, and every path into the paste would have
@@ -104,6 +105,9 @@ bool clipboardOwnerAnswers(int timeoutMs) {
     bool yes = false;
     auto& b = backend();
     const bool holding = std::exchange(b.holdingEvents, true);
+    // Nothing has been drawn for the paste yet: the countdown's seconds,
+    // which its key's arrival stopped, go on meanwhile.
+    if (!holding) resumeSeconds();
     while (!yes) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(a->c)) {
             yes = yes || answered(e, *a);
@@ -117,6 +121,7 @@ bool clipboardOwnerAnswers(int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                         QEventLoop::X11ExcludeTimers);
     }
+    if (!holding) interruptSeconds(true);
     b.holdingEvents = holding;
     // The event that pastes runs what was held when it ends; a paste from
     // outside any event leaves it to the event loop.

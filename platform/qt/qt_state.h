@@ -155,6 +155,10 @@ bool clipboardOwnerAnswers(int timeoutMs);
 // at once when the show's minute is over (the thread may have found the
 // timer late). Once it returns, nothing more of the show reaches the server.
 void interruptSeconds(bool resumeTicks);
+// Shows again the seconds that the event being handled ended when it came,
+// where the program has drawn and titled nothing since; the next
+// interruptSeconds ends them again.
+void resumeSeconds();
 // The same, when the show's timer is the one with that id.
 void interruptSecondsOfTimer(int id);
 // Frees what the shows kept on the server for the main window.

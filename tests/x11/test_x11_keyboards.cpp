@@ -350,6 +350,21 @@ public:
         std::free(img);
         return value;
     }
+    // The window's title as a window manager reads it.
+    std::string title(xcb_window_t window) {
+        static const char name[] = "_NET_WM_NAME";
+        xcb_intern_atom_reply_t* a =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof name - 1, name), nullptr);
+        if (!a) return {};
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, a->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        std::free(a);
+        if (!r) return {};
+        std::string t(static_cast<const char*>(xcb_get_property_value(r)),
+                      static_cast<std::size_t>(xcb_get_property_value_length(r)));
+        std::free(r);
+        return t;
+    }
     // Covers the point last read with a red window, then takes it away;
     // both have reached the server when this returns.
     void coverAndUncover() {
@@ -433,6 +448,52 @@ TEST_F(X11Keyboards, WindowRepaintsWhileAPasteWaits) {
     EXPECT_NE(std::find(app->log.lines.begin() + static_cast<std::ptrdiff_t>(logged), app->log.lines.end(),
                         "Paste: no answer from the clipboard's owner"),
               app->log.lines.end());
+}
+
+// A countdown's title goes on counting the seconds while the paste waits.
+TEST_F(X11Keyboards, TheCountdownGoesOnWhileAPasteWaits) {
+    for (char c : std::string("Write")) sendChar(*app, static_cast<unsigned char>(c));
+    sendCommand(*app, CmdStartTimer);
+    ASSERT_TRUE(app->timer.running);
+    Onlooker look;
+    ASSERT_TRUE(look.ok());
+    const auto w = static_cast<xcb_window_t>(window);
+    // Two changes of the title: the seconds are shown by then.
+    for (int i = 0; i < 2; ++i) {
+        const std::string shown = look.title(w);
+        ASSERT_TRUE(waitFor([&] { return look.title(w) != shown; })) << shown;
+    }
+    ClipboardOwner owner(false);
+    ASSERT_TRUE(owner.owns());
+    std::atomic<bool> pasting{false};
+    plat::setDispatcher([&](const plat::Event& e) {
+        if (e.kind != plat::EventKind::Char || e.a != 0x16) return dispatch(*app, e);
+        pasting = true;
+        std::string r = dispatch(*app, e);
+        pasting = false;
+        return r;
+    });
+    std::atomic<bool> changedWhilePasting{false}, seen{false};
+    std::thread watcher([&] {
+        const auto until = plat::monotonicMs() + 10000;
+        while (!pasting && plat::monotonicMs() < until) std::this_thread::yield();
+        const std::string first = look.title(w);
+        seen = bool(pasting);
+        while (pasting) {
+            if (look.title(w) != first && pasting) {
+                changedWhilePasting = true;
+                return;
+            }
+        }
+    });
+    ASSERT_TRUE(keys({"ctrl+v"}));
+    watcher.join();
+    EXPECT_TRUE(seen) << "the paste was seen to start";
+    EXPECT_TRUE(changedWhilePasting) << "the title changed during the paste";
+    // The countdown goes on by its ticks afterwards.
+    const std::string after = look.title(w);
+    EXPECT_TRUE(waitFor([&] { return look.title(w) != after; })) << after;
+    EXPECT_EQ(look.title(w).rfind("25 min ", 0), 0u) << look.title(w);
 }
 
 // An owner slow to answer: what is typed while the paste waits for it is
