@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "platform/common/shared.h"
 #include "platform/clock.h"
@@ -33,19 +37,46 @@ void preferXWayland() {
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+void runWhenNotHolding(std::function<void()> fn) {
+    auto& b = backend();
+    if (b.holdingEvents) b.held.push_back(std::move(fn));
+    else fn();
+}
+
 std::string dispatch(const Event& e) {
     auto& b = backend();
     if (!b.dispatcher) return {};
+    // A paste waiting for the clipboard lets repaints through, which copy
+    // what is drawn, and the timer window's question for its tooltip; the
+    // rest would run the program in the middle of the paste.
+    if (b.holdingEvents && e.kind != EventKind::Paint && e.kind != EventKind::TimerWindowTip) {
+        b.held.push_back([e] { dispatch(e); });
+        return {};
+    }
     // Whatever comes in may change what a show of seconds draws on, except
     // a repaint, which copies what is drawn, and the timer window's question
     // for its tooltip.
     if (e.kind != EventKind::Paint && e.kind != EventKind::TimerWindowTip) interruptSeconds(true);
-    ++b.dispatchDepth;
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{b.dispatchDepth};
-    return b.dispatcher(e);
+    std::string result;
+    {
+        ++b.dispatchDepth;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{b.dispatchDepth};
+        result = b.dispatcher(e);
+    }
+    // What came while this event's paste waited follows it at once.
+    runHeld();
+    return result;
+}
+
+void runHeld() {
+    auto& b = backend();
+    while (!b.holdingEvents && !b.held.empty()) {
+        auto calls = std::exchange(b.held, {});
+        for (auto& call : calls) call();
+    }
 }
 
 }  // namespace plat::qt
@@ -117,6 +148,8 @@ void resetBackend() {
     auto& b = backend();
     // Nothing may reach a program that is gone while the windows close.
     b.dispatcher = nullptr;
+    b.holdingEvents = false;
+    b.held.clear();
     qt::interruptSeconds(false);
     qt::forgetSecondsWindow();
     for (auto& [id, timer] : b.timers)
@@ -154,7 +187,33 @@ void runOnUiThread(const std::function<void()>& fn) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+    // The UI thread may be waiting for a paste, and then runs fn after it.
+    // The worker waits until the call has run or has been thrown away
+    // unrun (the application went first): the last copy of the call's
+    // guard tells it.
+    struct Done {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool done = false;
+    };
+    struct Guard {
+        std::shared_ptr<Done> d;
+        explicit Guard(std::shared_ptr<Done> done) : d(std::move(done)) {}
+        Guard(const Guard&) = delete;
+        ~Guard() {
+            std::lock_guard<std::mutex> hold(d->lock);
+            d->done = true;
+            d->changed.notify_all();
+        }
+    };
+    auto done = std::make_shared<Done>();
+    {
+        auto guard = std::make_shared<Guard>(done);
+        QMetaObject::invokeMethod(
+            app, [guard, &fn] { qt::runWhenNotHolding([guard, &fn] { fn(); }); }, Qt::QueuedConnection);
+    }
+    std::unique_lock<std::mutex> hold(done->lock);
+    done->changed.wait(hold, [&] { return done->done; });
 }
 
 }  // namespace plat

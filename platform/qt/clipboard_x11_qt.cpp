@@ -2,13 +2,27 @@
 // a wait of the program's own. Qt's own read waits five seconds for each of
 // its requests to an owner that never answers, three requests in a row, and
 // the window takes no input meanwhile.
+//
+// While it waits, the window goes on repainting: Qt's events are handled,
+// but not the user's input (Qt keeps keys and clicks queued, in order, for
+// after the paste), nor timers or sockets, and anything else that would
+// reach the program (a change of focus, a call from a worker) is held back
+// by dispatch until the paste is over. A countdown's title and marker go on
+// by the thread that shows its seconds. The program itself thus never runs
+// in the middle of a paste. Carrying the paste on asynchronously instead
+// would leave the program free to change the sheet, open a box or paste
+// again before the text arrives, and every path into the paste would have
+// to hold the user's input back itself.
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
 
 #include "platform/clock.h"
@@ -61,6 +75,9 @@ Asker* asker() {
     return &a;
 }
 
+// How long the wait for the owner goes without handling the window's events.
+constexpr int RepaintSliceMs = 10;
+
 bool answered(xcb_generic_event_t* e, const Asker& a) {
     if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
     auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
@@ -86,6 +103,11 @@ bool clipboardOwnerAnswers(int timeoutMs) {
     xcb_flush(a->c);
     const std::int64_t until = monotonicMs() + timeoutMs;
     bool yes = false;
+    auto& b = backend();
+    const bool holding = std::exchange(b.holdingEvents, true);
+    // Nothing has been drawn for the paste yet: the countdown's seconds,
+    // which its key's arrival stopped, go on meanwhile.
+    if (!holding) resumeSeconds();
     while (!yes) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(a->c)) {
             yes = yes || answered(e, *a);
@@ -93,9 +115,17 @@ bool clipboardOwnerAnswers(int timeoutMs) {
         }
         const std::int64_t left = until - monotonicMs();
         if (yes || left <= 0 || xcb_connection_has_error(a->c)) break;
+        // Short slices, so that an exposed window is repainted at once.
         pollfd p{xcb_get_file_descriptor(a->c), POLLIN, 0};
-        poll(&p, 1, static_cast<int>(left));
+        poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left, RepaintSliceMs)));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                                        QEventLoop::X11ExcludeTimers);
     }
+    if (!holding) interruptSeconds(true);
+    b.holdingEvents = holding;
+    // The event that pastes runs what was held when it ends; a paste from
+    // outside any event leaves it to the event loop.
+    if (!holding && !b.held.empty()) QMetaObject::invokeMethod(qApp, [] { runHeld(); }, Qt::QueuedConnection);
     if (yes) {
         xcb_delete_property(a->c, a->window, a->property);
         xcb_flush(a->c);

@@ -93,6 +93,11 @@ struct BackendState {
     std::string title;             // the main window's title, in the program's code page
     bool titleBypassedQt = false;  // the X11 title was set around Qt (setX11Title)
     bool clipboardSilent = false;  // the last clipboard read gave up on its owner
+    // While a paste waits for the clipboard's owner the window repaints, and
+    // nothing else reaches the program: what comes meanwhile is kept here and
+    // runs, in order, once the event that pastes has been handled.
+    bool holdingEvents = false;
+    std::vector<std::function<void()>> held;
     // What setX11Title learnt of the window it last titled: the events Qt
     // asked for on it and the atoms of the UTF-8 title; and the application
     // whose X11 connection it holds.
@@ -194,6 +199,10 @@ void cancelSystemMove(QWidget* w);
 // at once when the show's minute is over (the thread may have found the
 // timer late). Once it returns, nothing more of the show reaches the server.
 void interruptSeconds(bool resumeTicks);
+// Shows again the seconds that the event being handled ended when it came,
+// where the program has drawn and titled nothing since; the next
+// interruptSeconds ends them again.
+void resumeSeconds();
 // The same, when the show's timer is the one with that id.
 void interruptSecondsOfTimer(int id);
 // Frees what the shows kept on the server for the main window.
@@ -207,6 +216,10 @@ QTimer* runningTimer(int id);
 // inside that handling, which must see the window repainted).
 void releaseRepaints(bool now);
 std::string dispatch(const Event& e);
+// Runs fn now, or after the paste that is waiting for the clipboard's owner.
+void runWhenNotHolding(std::function<void()> fn);
+// Runs what was held back, once nothing holds it any more.
+void runHeld();
 QString toQString(const std::string& cp1252);
 std::string fromQString(const QString& s);
 // Text as Windows-1252 bytes with a '?' for each character that has no

@@ -201,6 +201,12 @@ struct SecondsCarrier {
     xcb_window_t deafWindow = 0;
     std::uint32_t fullMask = 0;
     xcb_atom_t wmState = XCB_ATOM_NONE;
+    // An event's arrival ended the show: it may go on while that event waits
+    // for the clipboard, as long as the program has drawn and titled nothing
+    // since (the pixels it had invalidated and its title, then).
+    bool resumable = false;
+    std::uint64_t drawnAt = 0;
+    std::string titleAt;
 };
 
 SecondsCarrier& carrier() {
@@ -260,6 +266,7 @@ void timerIsLate(unsigned generation) {
         ++k.generation;
         k.active = false;
         k.latePending = false;
+        k.resumable = false;
     }
     hearPropertiesAgain(k);
     QTimer* timer = runningTimer(k.timerId);
@@ -363,6 +370,13 @@ void interruptSeconds(bool resumeTicks) {
         ++k.generation;
         wasActive = std::exchange(k.active, false);
         late = std::exchange(k.latePending, false);
+        if (wasActive && resumeTicks) {
+            k.resumable = true;
+            k.drawnAt = backend().invalidatedPixels;
+            k.titleAt = backend().title;
+        } else if (!resumeTicks) {
+            k.resumable = false;
+        }
         timerId = k.timerId;
         startedMs = k.startedMs;
         endSecond = k.endSecond;
@@ -384,9 +398,28 @@ void interruptSecondsOfTimer(int id) {
     bool ours = false;
     {
         std::lock_guard<std::mutex> hold(k.lock);
-        ours = (k.active || k.latePending) && k.timerId == id;
+        ours = (k.active || k.latePending || k.resumable) && k.timerId == id;
     }
     if (ours) interruptSeconds(false);
+}
+
+void resumeSeconds() {
+    auto& k = carrier();
+    auto& b = backend();
+    QWidget* w = b.main.data();
+    if (!w || !w->isVisible() || b.dispatchDepth > 1 || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(k.lock);
+        if (!k.resumable || k.active || k.latePending || k.drawnAt != b.invalidatedPixels || k.titleAt != b.title ||
+            !runningTimer(k.timerId))
+            return;
+        k.resumable = false;
+        k.active = true;
+        ++k.generation;
+    }
+    k.wake.notify_one();
 }
 
 void forgetSecondsWindow() {
@@ -398,6 +431,7 @@ void forgetSecondsWindow() {
     }
     k.pixmap = 0;
     k.gc = 0;
+    k.resumable = false;
     k.markerWindow = 0;
     k.markerSource = nullptr;
 }

@@ -213,7 +213,10 @@ TEST_F(X11Keyboards, AltGrTypesAndIsNoShortcut) {
 // requests for its text, or, told so, never answers anything.
 class ClipboardOwner {
 public:
-    explicit ClipboardOwner(bool answers, std::string text = {}) : answers_(answers), text_(std::move(text)) {
+    // firstAnswerMs: how long it takes over its first answer, as a busy
+    // program does.
+    explicit ClipboardOwner(bool answers, std::string text = {}, int firstAnswerMs = 0)
+        : answers_(answers), text_(std::move(text)), firstAnswerMs_(firstAnswerMs) {
         c_ = xcb_connect(nullptr, nullptr);
         if (!c_ || xcb_connection_has_error(c_)) return;
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
@@ -255,7 +258,8 @@ private:
             }
             if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
                 auto* q = reinterpret_cast<xcb_selection_request_event_t*>(e);
-                ++requests_;
+                if (requests_++ == 0 && firstAnswerMs_ > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(firstAnswerMs_));
                 xcb_selection_notify_event_t n{};
                 n.response_type = XCB_SELECTION_NOTIFY;
                 n.time = q->time;
@@ -281,6 +285,7 @@ private:
     }
     bool answers_;
     std::string text_;
+    int firstAnswerMs_;
     xcb_connection_t* c_ = nullptr;
     xcb_window_t window_ = 0;
     xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0;
@@ -311,6 +316,194 @@ TEST_F(X11Keyboards, PasteFromAnOwnerThatNeverAnswers) {
     sendCommand(*app, CmdPaste);
     EXPECT_LT(plat::monotonicMs() - start, 2000);
     EXPECT_EQ(line(0), "ok");
+}
+
+// A second client that looks at the main window through the server: it
+// lays a window of its own over part of it and takes it away again, which
+// leaves that part to be repainted by the program.
+class Onlooker {
+public:
+    Onlooker() : c_(xcb_connect(nullptr, nullptr)) {}
+    ~Onlooker() {
+        if (c_) xcb_disconnect(c_);
+    }
+    bool ok() const { return c_ && !xcb_connection_has_error(c_); }
+    // The screen pixel at the window's point, or -1.
+    long pixel(xcb_window_t window, int x, int y) {
+        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            c_, xcb_translate_coordinates(c_, window, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)),
+            nullptr);
+        if (!at) return -1;
+        rootX_ = at->dst_x;
+        rootY_ = at->dst_y;
+        std::free(at);
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root, rootX_, rootY_, 1, 1, ~0u), nullptr);
+        if (!img) return -1;
+        long value = -1;
+        if (xcb_get_image_data_length(img) >= 4) {
+            std::uint32_t v;
+            std::memcpy(&v, xcb_get_image_data(img), 4);
+            value = v & 0xffffff;
+        }
+        std::free(img);
+        return value;
+    }
+    // The window's title as a window manager reads it.
+    std::string title(xcb_window_t window) {
+        static const char name[] = "_NET_WM_NAME";
+        xcb_intern_atom_reply_t* a =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof name - 1, name), nullptr);
+        if (!a) return {};
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, a->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        std::free(a);
+        if (!r) return {};
+        std::string t(static_cast<const char*>(xcb_get_property_value(r)),
+                      static_cast<std::size_t>(xcb_get_property_value_length(r)));
+        std::free(r);
+        return t;
+    }
+    // Covers the point last read with a red window, then takes it away;
+    // both have reached the server when this returns.
+    void coverAndUncover() {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        xcb_window_t w = xcb_generate_id(c_);
+        const std::uint32_t values[] = {0xff0000, 1};
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<std::int16_t>(rootX_ - 40),
+                          static_cast<std::int16_t>(rootY_ - 30), 80, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c_, w);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        xcb_destroy_window(c_, w);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+
+private:
+    xcb_connection_t* c_;
+    std::int16_t rootX_ = 0, rootY_ = 0;
+};
+
+// While Ctrl+V waits for an owner that never answers, the window repaints
+// what another window uncovered, and no other event reaches the program:
+// a timer that runs meanwhile fires after the paste. The paste gives up
+// within two seconds, says so, and the keys typed after Ctrl+V come after.
+TEST_F(X11Keyboards, WindowRepaintsWhileAPasteWaits) {
+    ClipboardOwner owner(false);
+    ASSERT_TRUE(owner.owns());
+    std::atomic<bool> pasting{false};
+    std::atomic<std::int64_t> pasteStart{0}, pasteEnd{0};
+    std::vector<plat::EventKind> duringPaste;
+    int timerFires = 0;
+    constexpr int SomeTimer = 4711;  // one the program has no use for
+    plat::setDispatcher([&](const plat::Event& e) {
+        // Ctrl+V pastes as the character it types, 22.
+        const bool paste = e.kind == plat::EventKind::Char && e.a == 0x16;
+        if (pasting) duringPaste.push_back(e.kind);
+        if (e.kind == plat::EventKind::Timer && e.a == SomeTimer) ++timerFires;
+        if (!paste) return dispatch(*app, e);
+        pasteStart = plat::monotonicMs();
+        pasting = true;
+        std::string r = dispatch(*app, e);
+        pasting = false;
+        pasteEnd = plat::monotonicMs();
+        return r;
+    });
+    Onlooker look;
+    ASSERT_TRUE(look.ok());
+    const long sheet = look.pixel(static_cast<xcb_window_t>(window), 300, 400);
+    ASSERT_GE(sheet, 0);
+    ASSERT_NE(sheet, 0xff0000);
+    // Looks from its own thread while the program's thread waits.
+    std::atomic<bool> repaintedWhilePasting{false}, uncovered{false};
+    std::thread watcher([&] {
+        const auto until = plat::monotonicMs() + 10000;
+        while (!pasting && plat::monotonicMs() < until) std::this_thread::yield();
+        if (!pasting) return;
+        look.coverAndUncover();
+        uncovered = true;
+        while (pasting) {
+            if (look.pixel(static_cast<xcb_window_t>(window), 300, 400) == sheet) {
+                repaintedWhilePasting = bool(pasting);
+                return;
+            }
+        }
+    });
+    const std::size_t logged = app->log.lines.size();
+    ASSERT_TRUE(plat::setTimer(SomeTimer, 50));
+    ASSERT_TRUE(keys({"ctrl+v", "o", "k"}));
+    EXPECT_TRUE(lineBecomes("ok"));
+    watcher.join();
+    plat::killTimer(SomeTimer);
+    EXPECT_TRUE(uncovered) << "the paste was seen to start";
+    EXPECT_TRUE(repaintedWhilePasting) << "the uncovered part was repainted during the paste";
+    EXPECT_EQ(look.pixel(static_cast<xcb_window_t>(window), 300, 400), sheet);
+    for (plat::EventKind k : duringPaste) EXPECT_EQ(k, plat::EventKind::Paint) << "only repaints during the paste";
+    EXPECT_GT(timerFires, 0) << "the timer ran after the paste";
+    EXPECT_LT(pasteEnd - pasteStart, 2000);
+    EXPECT_GE(pasteEnd - pasteStart, 900) << "it waited for the owner";
+    EXPECT_EQ(line(0), "ok");
+    ASSERT_GT(app->log.lines.size(), logged);
+    EXPECT_NE(std::find(app->log.lines.begin() + static_cast<std::ptrdiff_t>(logged), app->log.lines.end(),
+                        "Paste: no answer from the clipboard's owner"),
+              app->log.lines.end());
+}
+
+// A countdown's title goes on counting the seconds while the paste waits.
+TEST_F(X11Keyboards, TheCountdownGoesOnWhileAPasteWaits) {
+    for (char c : std::string("Write")) sendChar(*app, static_cast<unsigned char>(c));
+    sendCommand(*app, CmdStartTimer);
+    ASSERT_TRUE(app->timer.running);
+    Onlooker look;
+    ASSERT_TRUE(look.ok());
+    const auto w = static_cast<xcb_window_t>(window);
+    // Two changes of the title: the seconds are shown by then.
+    for (int i = 0; i < 2; ++i) {
+        const std::string shown = look.title(w);
+        ASSERT_TRUE(waitFor([&] { return look.title(w) != shown; })) << shown;
+    }
+    ClipboardOwner owner(false);
+    ASSERT_TRUE(owner.owns());
+    std::atomic<bool> pasting{false};
+    plat::setDispatcher([&](const plat::Event& e) {
+        if (e.kind != plat::EventKind::Char || e.a != 0x16) return dispatch(*app, e);
+        pasting = true;
+        std::string r = dispatch(*app, e);
+        pasting = false;
+        return r;
+    });
+    std::atomic<bool> changedWhilePasting{false}, seen{false};
+    std::thread watcher([&] {
+        const auto until = plat::monotonicMs() + 10000;
+        while (!pasting && plat::monotonicMs() < until) std::this_thread::yield();
+        const std::string first = look.title(w);
+        seen = bool(pasting);
+        while (pasting) {
+            if (look.title(w) != first && pasting) {
+                changedWhilePasting = true;
+                return;
+            }
+        }
+    });
+    ASSERT_TRUE(keys({"ctrl+v"}));
+    watcher.join();
+    EXPECT_TRUE(seen) << "the paste was seen to start";
+    EXPECT_TRUE(changedWhilePasting) << "the title changed during the paste";
+    // The countdown goes on by its ticks afterwards.
+    const std::string after = look.title(w);
+    EXPECT_TRUE(waitFor([&] { return look.title(w) != after; })) << after;
+    EXPECT_EQ(look.title(w).rfind("25 min ", 0), 0u) << look.title(w);
+}
+
+// An owner slow to answer: what is typed while the paste waits for it is
+// typed after the pasted text, in order.
+TEST_F(X11Keyboards, KeysTypedWhileAPasteWaitsComeAfterIt) {
+    ClipboardOwner owner(true, "AB", 400);
+    ASSERT_TRUE(owner.owns());
+    ASSERT_TRUE(keys({"ctrl+v", "o", "k"}));
+    EXPECT_TRUE(lineBecomes("ABok"));
+    EXPECT_EQ(line(0), "ABok");
 }
 
 // An owner that answers is read as before, through the same wait.
