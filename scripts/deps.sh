@@ -19,7 +19,7 @@ FONT_PACKAGES=(fonts-liberation2 fonts-breip)
 # What the program needs to build and run.
 PROGRAM_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev libxcb1-dev libfontconfig-dev
+    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shape0-dev libfontconfig-dev
     "${FONT_PACKAGES[@]}"
 )
 # What the tests and tools need on top (the validators check the desktop

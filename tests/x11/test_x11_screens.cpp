@@ -6,10 +6,14 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/render.h"
 #include "platform/qt/qt_state.h"
@@ -25,6 +29,35 @@ QRect workArea() {
     const QStringList v = qEnvironmentVariable("KLEMMORA_WORKAREA").split(',');
     if (v.size() != 4) return {};
     return QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+}
+
+// The window's bounding shape as the X server holds it, in device pixels,
+// read through a connection of the test's own.
+QRegion serverShape(xcb_window_t window) {
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
+    if (!c || xcb_connection_has_error(c.get())) return {};
+    std::unique_ptr<xcb_shape_get_rectangles_reply_t, void (*)(void*)> reply(
+        xcb_shape_get_rectangles_reply(c.get(), xcb_shape_get_rectangles(c.get(), window, XCB_SHAPE_SK_BOUNDING),
+                                       nullptr),
+        std::free);
+    if (!reply) return {};
+    QRegion shape;
+    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+        shape += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+    return shape;
+}
+
+// Where a hole's left edge lies on each device row across it: the first
+// pixel outside the shape, from the hole's box's left on.
+std::vector<int> holeLeftEdges(const QRegion& shape, const QRect& box) {
+    std::vector<int> edges;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int x = box.left();
+        while (x <= box.right() && shape.contains(QPoint(x, y))) ++x;
+        if (x <= box.right()) edges.push_back(x);
+    }
+    return edges;
 }
 
 class X11ScreensTest : public KlemmoraTest {
@@ -97,6 +130,45 @@ TEST_F(X11ScreensTest, TheServerHoldsTheSheetAtTheDevicesResolution) {
     }
     EXPECT_GT(inked, 100);
     EXPECT_LT(repeated * 10, inked) << "columns of the text repeat as in a blown-up picture";
+}
+
+// The holes and corners are cut at the device's pixels: at ratio 2 a
+// hole's edge does not step by two pixels at a time, as a shape cut at
+// the logical pixels and scaled would. At ratio 1 the server has the very
+// shape the window is given.
+TEST_F(X11ScreensTest, TheServerCutsTheShapeAtTheDevicesPixels) {
+    const double ratio = w->devicePixelRatioF(), scale = plat::qt::backend().surfaceScale;
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    QRegion shape;
+    ASSERT_TRUE(eventually([&] {
+        plat::qt::flushX11();
+        shape = serverShape(window);
+        return !shape.isEmpty();
+    })) << "the server has no shape for the window";
+    if (ratio == 1.0) {
+        EXPECT_EQ(shape, w->mask());
+        EXPECT_EQ(shape, plat::qt::backend().windowShape);
+        return;
+    }
+    EXPECT_TRUE(w->mask().isEmpty()) << "Qt would send its coarser mask again";
+    const auto dev = [scale](int v) { return plat::qt::toDevice(v, scale); };
+    EXPECT_EQ(shape.boundingRect(), QRect(0, 0, dev(670), dev(865)));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "the corner is cut";
+    EXPECT_TRUE(shape.contains(QPoint(dev(335), dev(400))));
+    for (int top : {93, 289, 485, 681}) {
+        const QRect hole(QPoint(dev(10), dev(top)), QPoint(dev(30) - 1, dev(top + 20) - 1));
+        EXPECT_FALSE(shape.contains(hole.center())) << "the hole at " << top << " is open";
+        EXPECT_TRUE(shape.contains(QPoint(hole.left() - 1, hole.center().y())));
+        const std::vector<int> edges = holeLeftEdges(shape, hole);
+        ASSERT_GE(edges.size(), std::size_t(hole.height() - 2)) << "hole at " << top;
+        // Rows that begin a new step of the edge, and edges on odd columns:
+        // a staircase of two-pixel steps has neither.
+        int oddRows = 0, oddColumns = 0;
+        for (std::size_t i = 1; i < edges.size(); i += 2) oddRows += edges[i] != edges[i - 1];
+        for (int x : edges) oddColumns += (x - hole.left()) % 2;
+        EXPECT_GT(oddRows, 3) << "hole at " << top;
+        EXPECT_GT(oddColumns, 3) << "hole at " << top;
+    }
 }
 
 // The caret on the server inverts the sheet's pixels under it, at any ratio.
