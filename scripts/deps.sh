@@ -26,10 +26,11 @@ PROGRAM_PACKAGES=(
 # entry and the AppStream metadata; a session bus carries the notification
 # tests, and a virtual X server the test of a countdown on a real X server;
 # the layouts, setxkbmap, the compose tables and xdotool the typing tests;
+# xrandr the monitors of the test on two screens;
 # a window manager and a panel with a tray the tests of the program on a
 # desktop).
 TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon xvfb xauth
-    x11-xkb-utils xkb-data libx11-data xdotool openbox tint2)
+    x11-xkb-utils xkb-data libx11-data xdotool x11-xserver-utils openbox tint2)
 # What scripts/lint.sh needs on top (the style and the fault checks).
 LINT_PACKAGES=(clang-format clang-tidy)
 # What building the Debian package needs on top (dpkg-shlibdeps, and file,

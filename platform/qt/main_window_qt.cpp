@@ -443,6 +443,10 @@ void rescaleMainWindow() {
     // Not moved: the user may be dragging it from one screen to the other.
     // Fixed, as at its making, so the window manager offers no resizing.
     w->setFixedSize(shown);
+    // Qt keeps a window's device pixels as it goes to a screen of another
+    // ratio, which leaves it smaller or larger in logical pixels; and with
+    // the fixed size unchanged, setting it again resizes nothing.
+    if (w->size() != shown) w->resize(shown);
     applyOutline();
     placeCaret();
     rescaleSurfaces(b.surfaceScale);

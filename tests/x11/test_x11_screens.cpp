@@ -1,8 +1,10 @@
 // The sheet on a real X server (the suite starts this program under Xvfb,
 // openbox and a tint2 panel): on a 1366 x 768 screen every row is inside
-// the work area the panel leaves, and at a device pixel ratio above 1 the
-// server holds the sheet's pixels at that resolution.
+// the work area the panel leaves, at a device pixel ratio above 1 the
+// server holds the sheet's pixels and its shape at that resolution, and on
+// two screens of different ratios the window follows the one it is on.
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -58,6 +60,27 @@ std::vector<int> holeLeftEdges(const QRegion& shape, const QRect& box) {
         if (x <= box.right()) edges.push_back(x);
     }
     return edges;
+}
+
+// Of the pixel columns across the first row's text, as the server holds the
+// window at that ratio: those with ink, and those with ink that merely
+// repeat their left neighbour, as in a blown-up picture.
+struct TextColumns {
+    int inked = 0, repeated = 0;
+};
+TextColumns textColumns(const QImage& shown, double ratio) {
+    const QImage text = shown.copy(int(60 * ratio), int(60 * ratio), int(360 * ratio), int(31 * ratio));
+    TextColumns c;
+    for (int x = 1; x < text.width(); ++x) {
+        bool ink = false, same = true;
+        for (int y = 0; y < text.height(); ++y) {
+            ink |= lum(text.pixel(x, y)) < 140;
+            same &= text.pixel(x, y) == text.pixel(x - 1, y);
+        }
+        c.inked += ink;
+        c.repeated += ink && same;
+    }
+    return c;
 }
 
 class X11ScreensTest : public KlemmoraTest {
@@ -117,19 +140,9 @@ TEST_F(X11ScreensTest, TheServerHoldsTheSheetAtTheDevicesResolution) {
     type("Write the quarterly report");
     const QImage shown = serverPixels();
     EXPECT_EQ(shown.size(), QSize(std::lround(670 * ratio), std::lround(865 * ratio)));
-    const QImage text = shown.copy(int(60 * ratio), int(60 * ratio), int(360 * ratio), int(31 * ratio));
-    int inked = 0, repeated = 0;
-    for (int x = 1; x < text.width(); ++x) {
-        bool ink = false, same = true;
-        for (int y = 0; y < text.height(); ++y) {
-            ink |= lum(text.pixel(x, y)) < 140;
-            same &= text.pixel(x, y) == text.pixel(x - 1, y);
-        }
-        inked += ink;
-        repeated += ink && same;
-    }
-    EXPECT_GT(inked, 100);
-    EXPECT_LT(repeated * 10, inked) << "columns of the text repeat as in a blown-up picture";
+    const TextColumns text = textColumns(shown, ratio);
+    EXPECT_GT(text.inked, 100);
+    EXPECT_LT(text.repeated * 10, text.inked) << "columns of the text repeat as in a blown-up picture";
 }
 
 // The holes and corners are cut at the device's pixels: at ratio 2 a
@@ -169,6 +182,85 @@ TEST_F(X11ScreensTest, TheServerCutsTheShapeAtTheDevicesPixels) {
         EXPECT_GT(oddRows, 3) << "hole at " << top;
         EXPECT_GT(oddColumns, 3) << "hole at " << top;
     }
+}
+
+// Moved by the server onto a screen of another ratio (the two monitors of
+// tests/x11/two_monitors.sh; no window manager), the window is drawn and
+// cut again at that screen's ratio, and moved back the server shows the
+// sheet's picture at ratio 1 again, pixel for pixel, in the shape it had.
+TEST_F(X11ScreensTest, MovedToAScreenOfAnotherRatioItIsDrawnAgainAtThatRatio) {
+    QScreen *low = nullptr, *high = nullptr;
+    for (QScreen* s : QGuiApplication::screens()) (s->devicePixelRatio() == 1.0 ? low : high) = s;
+    if (!low || !high) GTEST_SKIP() << "no two screens of different ratios";
+    ASSERT_EQ(high->devicePixelRatio(), 2.0);
+    const auto window = static_cast<xcb_window_t>(w->winId());
+    // Moved as another program would move it, through the server.
+    auto moveOnto = [&](QScreen* s) {
+        // A screen's top-left corner is the same on the server and in Qt.
+        const QPoint to = s->geometry().topLeft() + QPoint(40, 40);
+        QProcess tool;
+        tool.start("xdotool", {"windowmove", QString::number(window), QString::number(to.x()), QString::number(to.y())});
+        ASSERT_TRUE(tool.waitForStarted(5000)) << "xdotool is not installed";
+        ASSERT_TRUE(eventually([&] { return tool.state() == QProcess::NotRunning; }, 10000));
+        ASSERT_EQ(tool.exitCode(), 0);
+        ASSERT_TRUE(eventually([&] {
+            return w->screen() == s && plat::qt::backend().surfaceScale == s->devicePixelRatio() &&
+                   !plat::qt::backend().rescalePosted;
+        })) << "the window is not on " << s->name().toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(moveOnto(low));
+    type("Write the quarterly report");
+    plat::hideCaret();
+    const QRegion shapeBefore = serverShape(window);
+    ASSERT_FALSE(shapeBefore.isEmpty());
+    // How many pixels inside the window's shape (outside it the server
+    // shows none) differ from the sheet's own picture, as the program drew it.
+    auto differFromTheSheet = [&](const QImage& shown) {
+        const QImage& sheet = plat::qt::surfaceImage(surf(a(), PageTodo, FocusedPage));
+        // The picture may be taller than the window; the window shows its top.
+        if (shown.size() != QSize(670, 865) || sheet.width() != 670 || sheet.height() < 865) return -1;
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += (shown.pixel(x, y) & 0xFFFFFF) != (sheet.pixel(x, y) & 0xFFFFFF) &&
+                             shapeBefore.contains(QPoint(x, y));
+        return differing;
+    };
+    QImage before;
+    int differing = 0;
+    ASSERT_TRUE(eventually([&] {
+        before = serverPixels();
+        return (differing = differFromTheSheet(before)) == 0;
+    })) << differing << " pixels on the server differ from the sheet";
+
+    ASSERT_NO_FATAL_FAILURE(moveOnto(high));
+    QImage shown;
+    TextColumns text;
+    EXPECT_TRUE(eventually([&] {
+        shown = serverPixels();
+        text = textColumns(shown, 2.0);
+        return shown.size() == QSize(1340, 1730) && text.inked > 100 && text.repeated * 10 < text.inked;
+    })) << shown.width() << "x" << shown.height() << ": " << text.repeated << " of " << text.inked
+        << " inked columns repeat their neighbour";
+    // The holes are cut at the new ratio: no edge on an odd device column
+    // would be there if the shape were the old one scaled.
+    const QRegion shape = serverShape(window);
+    EXPECT_EQ(shape.boundingRect(), QRect(0, 0, 1340, 1730));
+    int oddColumns = 0;
+    for (int x : holeLeftEdges(shape, QRect(20, 186, 40, 40))) oddColumns += x % 2;
+    EXPECT_GT(oddColumns, 3);
+    EXPECT_EQ(std::string(a().todo.lines.lineText[0], 26), "Write the quarterly report");
+
+    ASSERT_NO_FATAL_FAILURE(moveOnto(low));
+    plat::hideCaret();
+    QImage after;
+    EXPECT_TRUE(eventually([&] {
+        after = serverPixels();
+        return (differing = differFromTheSheet(after)) == 0;
+    })) << "back at ratio 1, " << differing << " pixels on the server differ from the sheet (" << after.width() << "x"
+        << after.height() << ")";
+    EXPECT_EQ(plat::qt::surfaceScale(surf(a(), PageTodo, FocusedPage)), 1.0);
+    EXPECT_EQ(serverShape(window), shapeBefore);
 }
 
 // The caret on the server inverts the sheet's pixels under it, at any ratio.
