@@ -1,5 +1,6 @@
 // What the program asks of an X11 server directly, where Qt's way costs a
-// wake-up per second for as long as a countdown runs.
+// wake-up per second for as long as a countdown runs, or is coarser than
+// the device's pixels.
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
