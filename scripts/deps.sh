@@ -19,17 +19,18 @@ FONT_PACKAGES=(fonts-liberation2 fonts-breip)
 # What the program needs to build and run.
 PROGRAM_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev libxcb1-dev libfontconfig-dev
+    qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shape0-dev libfontconfig-dev
     "${FONT_PACKAGES[@]}"
 )
 # What the tests and tools need on top (the validators check the desktop
 # entry and the AppStream metadata; a session bus carries the notification
 # tests, and a virtual X server the test of a countdown on a real X server;
 # the layouts, setxkbmap, the compose tables and xdotool the typing tests;
+# xrandr the monitors of the test on two screens;
 # a window manager and a panel with a tray the tests of the program on a
 # desktop, xprop and xwininfo the panel's work area).
 TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils appstream dbus-daemon xvfb xauth
-    x11-xkb-utils xkb-data libx11-data xdotool openbox tint2 x11-utils)
+    x11-xkb-utils xkb-data libx11-data xdotool x11-xserver-utils openbox tint2 x11-utils)
 # What scripts/lint.sh needs on top (the style and the fault checks).
 LINT_PACKAGES=(clang-format clang-tidy)
 # What building the Debian package needs on top (dpkg-shlibdeps, and file,

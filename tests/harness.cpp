@@ -1,7 +1,9 @@
 #include "tests/harness.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "app/dispatch.h"
 #include "app/render.h"
@@ -21,6 +23,16 @@ namespace {
 // Far from zero, as a real machine's clock is after some uptime.
 constexpr long long MonotonicStartMs = 86'400'000;
 }  // namespace
+
+bool eventually(const std::function<bool()>& holds, int withinMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        plat::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 void KlemmoraTest::SetUp() {
     world::startBackend(true);

@@ -17,6 +17,12 @@
 #include "platform/types.h"
 #include "tests/world/world.h"
 
+// Lets the program's events run until the condition holds, five seconds at
+// most unless told; true if it came to hold. Tests assert on the answer:
+// the waiting checks of Qt's test library report to that library, which
+// gtest never hears of, so a wait that runs out there passes here.
+bool eventually(const std::function<bool()>& holds, int withinMs = 5000);
+
 class KlemmoraTest : public ::testing::Test {
 protected:
     void SetUp() override;

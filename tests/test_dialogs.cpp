@@ -317,7 +317,7 @@ TEST_F(DialogsTest, AboutBoxClosesWithAltOButNotWithEscape) {
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_TRUE(d.isVisible());
         QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
-        QTRY_VERIFY(!d.isVisible());  // the button shows itself pressed for a moment
+        EXPECT_TRUE(eventually([&d] { return !d.isVisible(); }));  // the button shows itself pressed for a moment
     });
     command(CmdAbout);
     EXPECT_TRUE(seen);

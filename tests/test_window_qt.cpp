@@ -58,7 +58,7 @@ protected:
         other->show();
         other->activateWindow();
         QApplication::setActiveWindow(other.get());
-        QTRY_VERIFY(other->isActiveWindow());
+        ASSERT_TRUE(eventually([this] { return other->isActiveWindow(); })) << "the other window is not active";
     }
     // Rests the mouse on the point and waits for a tooltip.
     QString tipAfterHovering(QWidget* w, QPoint p) {
@@ -140,7 +140,7 @@ TEST_F(RealWindowTest, TheCaretIsPaintedOnlyWhileShownAndItsWidgetStaysShown) {
     QWidget* w = mainWidget();
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(300, 200));
     QApplication::setActiveWindow(w);
-    QTRY_VERIFY(plat::caretVisible());
+    ASSERT_TRUE(eventually([] { return plat::caretVisible(); }));
     QWidget* caret = plat::qt::backend().caret.data();
     ASSERT_NE(caret, nullptr);
     ASSERT_EQ(caret->parentWidget(), w);
@@ -193,7 +193,7 @@ TEST_F(RealWindowTest, TheFontWarmUpHasEndedWhenTheBackendHasStarted) {
 TEST_F(RealWindowTest, TheWindowGetsItsIconOnceItsFirstFrameIsShown) {
     QWidget* w = mainWidget();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-    QTRY_VERIFY(!w->windowIcon().isNull());
+    ASSERT_TRUE(eventually([w] { return !w->windowIcon().isNull(); }));
     EXPECT_EQ(w->windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
 }
 
@@ -201,7 +201,7 @@ TEST_F(RealWindowTest, TheSheetKeepsItsTextWhileTheFocusComesAndGoes) {
     QWidget* w = mainWidget();
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(300, 200));
     QApplication::setActiveWindow(w);
-    QTRY_VERIFY(a().hasFocus);
+    ASSERT_TRUE(eventually([this] { return a().hasFocus; }));
     for (char c : std::string("Focus and back")) QTest::keyClick(w, c);
     plat::hideCaret();
     const QRegion shape = w->mask();
@@ -226,7 +226,7 @@ TEST_F(RealWindowTest, TheSheetKeepsItsTextWhileTheFocusComesAndGoes) {
     const QImage active = shot();
     EXPECT_TRUE(shown() == active);
     activateAnotherWindow();
-    QTRY_VERIFY(!a().hasFocus);
+    ASSERT_TRUE(eventually([this] { return !a().hasFocus; }));
     const QImage inactive = shot();
     EXPECT_TRUE(shown() == inactive);
     EXPECT_FALSE(inactive == active);
@@ -234,11 +234,11 @@ TEST_F(RealWindowTest, TheSheetKeepsItsTextWhileTheFocusComesAndGoes) {
     EXPECT_EQ(plat::qt::releaseFilePages(plat::qt::surfaceImage(surf(a(), PageTodo, FocusedPage))), 0);
     for (int round = 0; round < 2; ++round) {
         QApplication::setActiveWindow(w);
-        QTRY_VERIFY(a().hasFocus);
+        ASSERT_TRUE(eventually([this] { return a().hasFocus; }));
         plat::hideCaret();  // the focus brings the caret back
         EXPECT_TRUE(shot() == active) << "round " << round;
         activateAnotherWindow();
-        QTRY_VERIFY(!a().hasFocus);
+        ASSERT_TRUE(eventually([this] { return !a().hasFocus; }));
         EXPECT_TRUE(shot() == inactive) << "round " << round;
     }
     EXPECT_EQ(std::string(a().todo.lines.lineText[a().view.currentLine], 14), "Focus and back");

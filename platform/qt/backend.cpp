@@ -169,6 +169,7 @@ void resetBackend() {
     b.zoom = 1.0;
     b.surfaceScale = b.app ? b.app->devicePixelRatio() : 1.0;
     b.outline = {};
+    b.windowShape = QRegion();
     b.sheetSize = {};
     b.rescalePosted = false;
     b.urlSink = nullptr;

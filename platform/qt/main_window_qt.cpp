@@ -140,6 +140,9 @@ bool MainWidget::event(QEvent* e) {
         keyPressEvent(static_cast<QKeyEvent*>(e));
         return true;
     }
+    // A new native window has none of the shape cut on the server itself.
+    if (e->type() == QEvent::WinIdChange && testAttribute(Qt::WA_WState_Created) && !closing)
+        plat::qt::applyOutline();
     return QWidget::event(e);
 }
 
@@ -440,6 +443,10 @@ void rescaleMainWindow() {
     // Not moved: the user may be dragging it from one screen to the other.
     // Fixed, as at its making, so the window manager offers no resizing.
     w->setFixedSize(shown);
+    // Qt keeps a window's device pixels as it goes to a screen of another
+    // ratio, which leaves it smaller or larger in logical pixels; and with
+    // the fixed size unchanged, setting it again resizes nothing.
+    if (w->size() != shown) w->resize(shown);
     applyOutline();
     placeCaret();
     rescaleSurfaces(b.surfaceScale);
@@ -514,18 +521,38 @@ void showMainWindow() {
 
 namespace qt {
 
-// Cuts the outline last given at the window's zoom: corners and holes as
-// large as the zoomed sheet's, at their zoomed places.
+namespace {
+
+// The outline cut at scale device pixels per sheet pixel: corners and holes
+// as large as the scaled sheet's, at their scaled places.
+QRegion cutOutline(const BackendState::Outline& o, double scale) {
+    auto at = [scale](int v) { return toDevice(v, scale); };
+    const int corner = at(o.corner), size = at(o.holeLeft + o.holeSize) - at(o.holeLeft);
+    QRegion shape = roundRectRegion(QRect(0, 0, at(o.width), at(o.height)), corner, corner);
+    for (int top : o.holeTops)
+        shape -= roundRectRegion(QRect(at(o.holeLeft), at(top), size, size), size, size);
+    return shape;
+}
+
+}  // namespace
+
+// Cuts the outline last given at the window's zoom. Qt cuts a window's
+// mask at its logical pixels and scales that up, so at a device pixel ratio
+// above 1 the holes' and corners' edges would be stairs of whole logical
+// pixels; on X11 the shape is then cut at the device's pixels directly.
 void applyOutline() {
     auto& b = backend();
     auto* w = b.main.data();
     const auto& o = b.outline;
     if (!w || o.width <= 0) return;
-    const int corner = toWindow(o.corner), size = toWindow(o.holeLeft + o.holeSize) - toWindow(o.holeLeft);
-    QRegion shape = roundRectRegion(QRect(0, 0, toWindow(o.width), toWindow(o.height)), corner, corner);
-    for (int top : o.holeTops)
-        shape -= roundRectRegion(QRect(toWindow(o.holeLeft), toWindow(top), size, size), size, size);
-    w->setMask(shape);
+    b.windowShape = cutOutline(o, b.zoom);
+    if (w->devicePixelRatioF() != 1.0) {
+        // Qt's own mask would clip the paints to its coarser shape and
+        // leave device pixels at the edges unpainted.
+        if (!w->mask().isEmpty()) w->clearMask();
+        if (setX11Shape(w, cutOutline(o, b.surfaceScale))) return;
+    }
+    w->setMask(b.windowShape);
 }
 
 }  // namespace qt
@@ -544,7 +571,8 @@ bool windowShapeContains(int x, int y) {
     const double zoom = backend().zoom;
     // The middle of the sheet's pixel, on the zoomed window.
     const QPoint at = zoom == 1.0 ? QPoint(x, y) : QPoint(int(std::floor((x + 0.5) * zoom)), int(std::floor((y + 0.5) * zoom)));
-    return w->mask().isEmpty() || w->mask().contains(at);
+    const QRegion& shape = backend().windowShape;
+    return shape.isEmpty() || shape.contains(at);
 }
 
 void setTitle(const std::string& t) {

@@ -289,8 +289,20 @@ public:
                 l->setAlignment(Qt::AlignCenter);
                 // At the screen's resolution, from the copy drawn for it.
                 const qreal ratio = devicePixelRatioF();
-                QPixmap shown = QPixmap::fromImage(ratio == 1.0 ? qt::picture(c.picture)
-                                                                : qt::scaledPicture(c.picture, ratio, 1 << 20));
+                QImage picture = ratio == 1.0 ? qt::picture(c.picture) : qt::scaledPicture(c.picture, ratio, 1 << 20);
+                if (ratio != 1.0 && !picture.isNull()) {
+                    // A label draws a picture of a ratio above 1 that is larger
+                    // than itself from a place off by half the cut margin, the
+                    // logical pixels taken as device pixels. The part shown at
+                    // ratio 1, the picture's middle, is cut out here instead.
+                    const QRect whole(0, 0, int(std::lround(picture.width() / ratio)),
+                                      int(std::lround(picture.height() / ratio)));
+                    const QRect part = whole & QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, r.size(), whole);
+                    const int left = qt::toDevice(part.left(), ratio), top = qt::toDevice(part.top(), ratio);
+                    picture = picture.copy(left, top, qt::toDevice(part.left() + part.width(), ratio) - left,
+                                           qt::toDevice(part.top() + part.height(), ratio) - top);
+                }
+                QPixmap shown = QPixmap::fromImage(picture);
                 shown.setDevicePixelRatio(ratio);
                 l->setPixmap(shown);
                 w = l;

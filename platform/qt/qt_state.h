@@ -127,6 +127,8 @@ struct BackendState {
         int width = 0, height = 0, corner = 0, holeLeft = 0, holeSize = 0;
         std::vector<int> holeTops;
     } outline;
+    // The outline as cut at the window's logical pixels, where hit tests look.
+    QRegion windowShape;
     QSize sheetSize;  // the client size the program asked for, in its pixels
     bool rescalePosted = false;
     // Qt's offscreen platform was given screens of its own (a configuration
@@ -183,6 +185,10 @@ void avoidFrozenSessionBus();
 // Sets a created window's title on X11 in one quiet request batch; false
 // where there is no X11 connection, and Qt is to set it.
 bool setX11Title(QWidget* w, const std::string& title);
+// Cuts a created window's shape on the X11 server as the rectangles of a
+// region of device pixels; false where there is no X11 connection or no
+// shape extension, and Qt is to cut it.
+bool setX11Shape(QWidget* w, const QRegion& devicePixels);
 // Sends what is waiting for the X11 server, if there is one.
 void flushX11();
 // Whether the program holding the X11 clipboard answers a request within

@@ -1,5 +1,7 @@
 // What the program asks of an X11 server directly, where Qt's way costs a
-// wake-up per second for as long as a countdown runs.
+// wake-up per second for as long as a countdown runs, or is coarser than
+// the device's pixels.
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCursor>
@@ -123,6 +126,23 @@ bool setX11Title(QWidget* w, const std::string& title) {
               static_cast<std::uint32_t>(latin1.size()));
     // A timer's repaint follows and takes the title along in its write.
     if (!backend().gatheringRepaints) xcb_flush(c);
+    return true;
+}
+
+bool setX11Shape(QWidget* w, const QRegion& devicePixels) {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !w || !w->testAttribute(Qt::WA_WState_Created)) return false;
+    const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
+    if (!shape || !shape->present) return false;
+    std::vector<xcb_rectangle_t> rects;
+    rects.reserve(std::size_t(devicePixels.rectCount()));
+    for (const QRect& r : devicePixels)
+        rects.push_back({static_cast<std::int16_t>(r.x()), static_cast<std::int16_t>(r.y()),
+                         static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height())});
+    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                         static_cast<xcb_window_t>(w->winId()), 0, 0, static_cast<std::uint32_t>(rects.size()),
+                         rects.data());
+    xcb_flush(c);
     return true;
 }
 

@@ -4,8 +4,12 @@
 // from the sheet's pixels, and that clicks, the outline and the caret keep
 // to the sheet's coordinates.
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +20,7 @@
 
 #include "app/dispatch.h"
 #include "app/editor.h"
+#include "app/ids.h"
 #include "app/render.h"
 #include "app/scores.h"
 #include "platform/qt/qt_state.h"
@@ -231,4 +236,61 @@ TEST_F(ScaleTest, TheSkinsMadeForTheRatioAreKeptForTheNextStart) {
     restartProgram();
     EXPECT_EQ(plat::qt::surfaceImage(surf(a(), PageTodo, FocusedSkin)), first);
     EXPECT_EQ(std::filesystem::file_size(copy), size);
+}
+
+// The About box shows the same part of its picture at every ratio, the
+// middle as far as its place holds: its rows of ink begin and end where
+// they do at scale 1, so the last line of text is whole.
+TEST_F(ScaleTest, TheAboutBoxShowsThePicturesMiddleAsAtScaleOne) {
+    user.dialog = nullptr;  // the real dialog
+    QImage shown;
+    QRect place;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll.stop();
+        for (QLabel* l : d->findChildren<QLabel*>())
+            if (!l->pixmap().isNull()) {
+                shown = l->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                place = l->geometry();
+            }
+        d->done(0);
+    });
+    poll.start();
+    command(CmdAbout);
+    ASSERT_FALSE(shown.isNull()) << "no picture in the About box";
+    ASSERT_EQ(shown.size(), QSize(dev(place.width()), dev(place.height())));
+    // The plain picture as a label shows it at scale 1: centred, cut to the place.
+    const QImage plain = plat::qt::picture(117).convertToFormat(QImage::Format_RGB32);
+    const QRect at = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, plain.size(), QRect(QPoint(), place.size()));
+    // The first and last rows of the place (in its logical pixels) with ink.
+    auto inkedRows = [](auto inked, int rows) {
+        std::pair<int, int> span{-1, -1};
+        for (int y = 0; y < rows; ++y)
+            if (inked(y)) span = {span.first < 0 ? y : span.first, y};
+        return span;
+    };
+    const auto expected = inkedRows(
+        [&](int y) {
+            const int row = y - at.top();
+            if (row < 0 || row >= plain.height()) return false;
+            for (int x = 0; x < plain.width(); ++x)
+                if (lum(plain.pixel(x, row)) < 140) return true;
+            return false;
+        },
+        place.height());
+    const auto got = inkedRows(
+        [&](int y) {
+            for (int row = dev(y); row < dev(y + 1); ++row)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (lum(shown.pixel(x, row)) < 140) return true;
+            return false;
+        },
+        place.height());
+    ASSERT_GE(expected.first, 0);
+    EXPECT_NEAR(got.first, expected.first, 1);
+    EXPECT_NEAR(got.second, expected.second, 1) << "the last line of text is cut off or moved";
+    EXPECT_LT(expected.second, place.height() - 1) << "at scale 1 the last line fits";
 }

@@ -5,7 +5,6 @@
 // goes to the second, and windows are kept on the screens.
 #include <QApplication>
 #include <QScreen>
-#include <QDeadlineTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -30,18 +29,6 @@
 #include "tests/harness.h"
 
 namespace {
-
-// Lets the event loop run until the condition holds, five seconds at most.
-// (Qt's own waiting checks report to its test library, which gtest never hears.)
-template <class Condition>
-bool eventually(Condition holds) {
-    QDeadlineTimer deadline(5000);
-    while (!holds()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 int lum(QRgb c) { return (qRed(c) * 30 + qGreen(c) * 59 + qBlue(c) * 11) / 100; }
 
