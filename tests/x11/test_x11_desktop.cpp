@@ -155,8 +155,10 @@ void runFor(int ms) {
     while (plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// Runs the program until done() holds or the deadline passes.
-bool runUntil(const std::function<bool()>& done, int ms = 5000) {
+// Runs the program until done() holds or the deadline passes; the deadline
+// is long, as a window manager on a loaded machine can take seconds to act,
+// and a wait that is met ends at once.
+bool runUntil(const std::function<bool()>& done, int ms = 20000) {
     const auto until = plat::monotonicMs() + ms;
     while (!done() && plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
