@@ -130,6 +130,19 @@ public:
                        reinterpret_cast<const char*>(&m));
         xcb_flush(c_);
     }
+    // Asks the window manager to bring a window up, as a task bar's button does.
+    void activate(xcb_window_t w) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = w;
+        m.type = atom("_NET_ACTIVE_WINDOW");
+        m.data.data32[0] = 2;  // from a pager or task bar
+        m.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
+        xcb_flush(c_);
+    }
     int wmState(xcb_window_t w) {
         auto v = words(w, "WM_STATE");
         return v.empty() ? -1 : static_cast<int>(v[0]);
@@ -363,6 +376,54 @@ TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
         EXPECT_TRUE(checked) << "nothing came up";
         runFor(50);
     }
+}
+
+// Openbox offers to minimise every dialog, whatever its hints say. A box
+// minimised all the same takes its owner along, so the program stays in the
+// task bar, and the task bar's button brings the sheet and the box back up,
+// the box still waiting for its answer from the keyboard.
+TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
+    if (QProcess::execute("xdotool", {"--version"}) != 0) GTEST_SKIP() << "xdotool is not installed";
+    user.messageBox = nullptr;
+    int answer = 0;
+    bool reached = false;
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<QDialog> open(d);
+        auto box = static_cast<xcb_window_t>(d->winId());
+        ASSERT_TRUE(managed(box));
+        observer.iconify(box);
+        EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 3 && observer.wmState(window) == 3; }))
+            << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
+        EXPECT_FALSE(has(observer.atoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+        const auto listed = observer.words(observer.root(), "_NET_CLIENT_LIST");
+        EXPECT_NE(std::find(listed.begin(), listed.end(), window), listed.end()) << "the task bar lost the program";
+
+        observer.activate(window);
+        EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 1 && observer.wmState(window) == 1; }))
+            << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
+        EXPECT_TRUE(runUntil([&] {
+            auto active = observer.words(observer.root(), "_NET_ACTIVE_WINDOW");
+            return !active.empty() && active[0] == box;
+        })) << "the box is not the active window";
+        EXPECT_EQ(QApplication::activeModalWidget(), open.data());
+        reached = true;
+        // Escape, typed on the real keyboard, cancels the prompt.
+        EXPECT_TRUE(runTool("xdotool", {"key", "Escape"}));
+        QTimer::singleShot(3000, [open] {
+            if (open) open->done(QDialog::Accepted);
+        });
+    });
+    poll->start();
+    QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
+    answer = plat::messageBox({"Save the To-do Sheet?", "Klemmora", plat::MbYesNoCancel | plat::MbIconQuestion});
+    EXPECT_TRUE(reached) << "the prompt never came up";
+    EXPECT_EQ(answer, plat::IdCancel);
 }
 
 // The floating timer window is a utility window of the program, kept out of
