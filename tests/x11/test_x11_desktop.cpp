@@ -384,45 +384,65 @@ TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
 // the box still waiting for its answer from the keyboard.
 TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
     if (QProcess::execute("xdotool", {"--version"}) != 0) GTEST_SKIP() << "xdotool is not installed";
+    user.dialog = nullptr;
     user.messageBox = nullptr;
     int answer = 0;
-    bool reached = false;
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible()) return;
-        poll->stop();
-        poll->deleteLater();
-        QPointer<QDialog> open(d);
-        auto box = static_cast<xcb_window_t>(d->winId());
-        ASSERT_TRUE(managed(box));
-        observer.iconify(box);
-        EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 3 && observer.wmState(window) == 3; }))
-            << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
-        EXPECT_FALSE(has(observer.atoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
-        const auto listed = observer.words(observer.root(), "_NET_CLIENT_LIST");
-        EXPECT_NE(std::find(listed.begin(), listed.end(), window), listed.end()) << "the task bar lost the program";
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"save prompt",
+         [&] {
+             answer = plat::messageBox(
+                 {"Save the To-do Sheet?", "Klemmora", plat::MbYesNoCancel | plat::MbIconQuestion});
+         }},
+        {"Settings", [this] { sendCommand(*app, CmdSettings); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool reached = false, answered = false;
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            QPointer<QDialog> open(d);
+            auto box = static_cast<xcb_window_t>(d->winId());
+            // Whatever happens below, the box does not stay up for good.
+            QTimer::singleShot(5000, [open] {
+                if (open) open->done(QDialog::Accepted);
+            });
+            ASSERT_TRUE(managed(box));
+            observer.iconify(box);
+            EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 3 && observer.wmState(window) == 3; }))
+                << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
+            EXPECT_FALSE(has(observer.atoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+            const auto listed = observer.words(observer.root(), "_NET_CLIENT_LIST");
+            EXPECT_NE(std::find(listed.begin(), listed.end(), window), listed.end()) << "the task bar lost the program";
 
-        observer.activate(window);
-        EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 1 && observer.wmState(window) == 1; }))
-            << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
-        EXPECT_TRUE(runUntil([&] {
-            auto active = observer.words(observer.root(), "_NET_ACTIVE_WINDOW");
-            return !active.empty() && active[0] == box;
-        })) << "the box is not the active window";
-        EXPECT_EQ(QApplication::activeModalWidget(), open.data());
-        reached = true;
-        // Escape, typed on the real keyboard, cancels the prompt.
-        EXPECT_TRUE(runTool("xdotool", {"key", "Escape"}));
-        QTimer::singleShot(3000, [open] {
-            if (open) open->done(QDialog::Accepted);
+            observer.activate(window);
+            EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 1 && observer.wmState(window) == 1; }))
+                << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
+            EXPECT_TRUE(runUntil([&] {
+                auto active = observer.words(observer.root(), "_NET_ACTIVE_WINDOW");
+                return !active.empty() && active[0] == box;
+            })) << "the box is not the active window";
+            EXPECT_EQ(QApplication::activeModalWidget(), open.data());
+            reached = true;
+            // Escape, typed on the real keyboard, cancels it.
+            EXPECT_TRUE(runTool("xdotool", {"key", "Escape"}));
+            answered = runUntil([&] { return !open || !open->isVisible(); }, 3000);
         });
-    });
-    poll->start();
-    QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
-    answer = plat::messageBox({"Save the To-do Sheet?", "Klemmora", plat::MbYesNoCancel | plat::MbIconQuestion});
-    EXPECT_TRUE(reached) << "the prompt never came up";
+        poll->start();
+        QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
+        c.open();
+        EXPECT_TRUE(reached) << "nothing came up";
+        EXPECT_TRUE(answered) << "Escape did not reach it";
+        runFor(50);
+    }
     EXPECT_EQ(answer, plat::IdCancel);
 }
 
