@@ -295,6 +295,9 @@ TEST_F(Desktop, TheMainWindowAnnouncesItsFixedSize) {
 // manager: transient for it, of one size, asking for no minimise or
 // maximise button, and the window manager offers neither resizing nor
 // maximising. A box is wide enough for its caption in the title bar.
+// Openbox 3.6 still offers to minimise a dialog and draws its button (no
+// hint on a dialog window takes either away); the test after this one sees
+// that this cannot lose the program.
 TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
     user.dialog = nullptr;
     user.messageBox = nullptr;
