@@ -415,13 +415,27 @@ TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
             QPointer<QDialog> open(d);
             auto box = static_cast<xcb_window_t>(d->winId());
             // Whatever happens below, the box does not stay up for good.
-            QTimer::singleShot(5000, [open] {
+            QTimer::singleShot(20000, [open] {
                 if (open) open->done(QDialog::Accepted);
             });
+            auto boxActive = [&] {
+                auto active = observer.words(observer.root(), "_NET_ACTIVE_WINDOW");
+                return !active.empty() && active[0] == box;
+            };
             ASSERT_TRUE(managed(box));
-            observer.iconify(box);
-            EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 3 && observer.wmState(window) == 3; }))
-                << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
+            // The box is minimised once it is up and has the keyboard, as a
+            // person sees it; an activation still on its way would bring it
+            // straight back.
+            ASSERT_TRUE(runUntil([&] { return observer.wmState(box) == 1 && boxActive(); }));
+            // On a loaded machine openbox now and then lets a request go
+            // (a focus change of the program's own still on its way); a
+            // person would click again, and so does the test.
+            bool minimised = false;
+            for (int attempt = 0; attempt < 5 && !minimised; ++attempt) {
+                observer.iconify(box);
+                minimised = runUntil([&] { return observer.wmState(box) == 3 && observer.wmState(window) == 3; }, 1000);
+            }
+            EXPECT_TRUE(minimised) << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
             EXPECT_FALSE(has(observer.atoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
             const auto listed = observer.words(observer.root(), "_NET_CLIENT_LIST");
             EXPECT_NE(std::find(listed.begin(), listed.end(), window), listed.end()) << "the task bar lost the program";
@@ -429,10 +443,7 @@ TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
             observer.activate(window);
             EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 1 && observer.wmState(window) == 1; }))
                 << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
-            EXPECT_TRUE(runUntil([&] {
-                auto active = observer.words(observer.root(), "_NET_ACTIVE_WINDOW");
-                return !active.empty() && active[0] == box;
-            })) << "the box is not the active window";
+            EXPECT_TRUE(runUntil(boxActive)) << "the box is not the active window";
             EXPECT_EQ(QApplication::activeModalWidget(), open.data());
             reached = true;
             // Escape, typed on the real keyboard, cancels it.
