@@ -393,14 +393,16 @@ TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
     struct Case {
         const char* name;
         std::function<void()> open;
+        QStringList keys;  // what answers it on the keyboard
     };
     const Case cases[] = {
         {"save prompt",
          [&] {
-             answer = plat::messageBox(
-                 {"Save the To-do Sheet?", "Klemmora", plat::MbYesNoCancel | plat::MbIconQuestion});
-         }},
-        {"Settings", [this] { sendCommand(*app, CmdSettings); }},
+             answer = plat::messageBox({"To-do Sheet was modified.\nSave your changes?", "Klemmora",
+                                        plat::MbYesNo | plat::MbIconInformation});
+         },
+         {"Tab", "space"}},
+        {"Settings", [this] { sendCommand(*app, CmdSettings); }, {"Escape"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -446,18 +448,18 @@ TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
             EXPECT_TRUE(runUntil(boxActive)) << "the box is not the active window";
             EXPECT_EQ(QApplication::activeModalWidget(), open.data());
             reached = true;
-            // Escape, typed on the real keyboard, cancels it.
-            EXPECT_TRUE(runTool("xdotool", {"key", "Escape"}));
+            // Keys typed on the real keyboard answer No, or cancel.
+            EXPECT_TRUE(runTool("xdotool", QStringList{"key"} + c.keys));
             answered = runUntil([&] { return !open || !open->isVisible(); }, 3000);
         });
         poll->start();
         QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
         c.open();
         EXPECT_TRUE(reached) << "nothing came up";
-        EXPECT_TRUE(answered) << "Escape did not reach it";
+        EXPECT_TRUE(answered) << "the keys did not reach it";
         runFor(50);
     }
-    EXPECT_EQ(answer, plat::IdCancel);
+    EXPECT_EQ(answer, plat::IdNo);
 }
 
 // The floating timer window is a utility window of the program, kept out of
