@@ -130,6 +130,19 @@ public:
                        reinterpret_cast<const char*>(&m));
         xcb_flush(c_);
     }
+    // Asks the window manager to bring a window up, as a task bar's button does.
+    void activate(xcb_window_t w) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = w;
+        m.type = atom("_NET_ACTIVE_WINDOW");
+        m.data.data32[0] = 2;  // from a pager or task bar
+        m.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
+        xcb_flush(c_);
+    }
     int wmState(xcb_window_t w) {
         auto v = words(w, "WM_STATE");
         return v.empty() ? -1 : static_cast<int>(v[0]);
@@ -284,6 +297,9 @@ TEST_F(Desktop, TheMainWindowAnnouncesItsFixedSize) {
 // manager: transient for it, of one size, asking for no minimise or
 // maximise button, and the window manager offers neither resizing nor
 // maximising. A box is wide enough for its caption in the title bar.
+// Openbox 3.6 still offers to minimise a dialog and draws its button (no
+// hint on a dialog window takes either away); the test after this one sees
+// that this cannot lose the program.
 TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
     user.dialog = nullptr;
     user.messageBox = nullptr;
@@ -365,6 +381,87 @@ TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
         EXPECT_TRUE(checked) << "nothing came up";
         runFor(50);
     }
+}
+
+// Openbox offers to minimise every dialog, whatever its hints say. A box
+// minimised all the same takes its owner along, so the program stays in the
+// task bar, and the task bar's button brings the sheet and the box back up,
+// the box still waiting for its answer from the keyboard.
+TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
+    if (QProcess::execute("xdotool", {"--version"}) != 0) GTEST_SKIP() << "xdotool is not installed";
+    user.dialog = nullptr;
+    user.messageBox = nullptr;
+    int answer = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        QStringList keys;  // what answers it on the keyboard
+    };
+    const Case cases[] = {
+        {"save prompt",
+         [&] {
+             answer = plat::messageBox({"To-do Sheet was modified.\nSave your changes?", "Klemmora",
+                                        plat::MbYesNo | plat::MbIconInformation});
+         },
+         {"Tab", "space"}},
+        {"Settings", [this] { sendCommand(*app, CmdSettings); }, {"Escape"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool reached = false, answered = false;
+        auto* poll = new QTimer;
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            QPointer<QDialog> open(d);
+            auto box = static_cast<xcb_window_t>(d->winId());
+            // Whatever happens below, the box does not stay up for good.
+            QTimer::singleShot(20000, [open] {
+                if (open) open->done(QDialog::Accepted);
+            });
+            auto boxActive = [&] {
+                auto active = observer.words(observer.root(), "_NET_ACTIVE_WINDOW");
+                return !active.empty() && active[0] == box;
+            };
+            ASSERT_TRUE(managed(box));
+            // The box is minimised once it is up and has the keyboard, as a
+            // person sees it; an activation still on its way would bring it
+            // straight back.
+            ASSERT_TRUE(runUntil([&] { return observer.wmState(box) == 1 && boxActive(); }));
+            // On a loaded machine openbox now and then lets a request go
+            // (a focus change of the program's own still on its way); a
+            // person would click again, and so does the test.
+            bool minimised = false;
+            for (int attempt = 0; attempt < 5 && !minimised; ++attempt) {
+                observer.iconify(box);
+                minimised = runUntil([&] { return observer.wmState(box) == 3 && observer.wmState(window) == 3; }, 1000);
+            }
+            EXPECT_TRUE(minimised) << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
+            EXPECT_FALSE(has(observer.atoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+            const auto listed = observer.words(observer.root(), "_NET_CLIENT_LIST");
+            EXPECT_NE(std::find(listed.begin(), listed.end(), window), listed.end()) << "the task bar lost the program";
+
+            observer.activate(window);
+            EXPECT_TRUE(runUntil([&] { return observer.wmState(box) == 1 && observer.wmState(window) == 1; }))
+                << "box " << observer.wmState(box) << ", main window " << observer.wmState(window);
+            EXPECT_TRUE(runUntil(boxActive)) << "the box is not the active window";
+            EXPECT_EQ(QApplication::activeModalWidget(), open.data());
+            reached = true;
+            // Keys typed on the real keyboard answer No, or cancel.
+            EXPECT_TRUE(runTool("xdotool", QStringList{"key"} + c.keys));
+            answered = runUntil([&] { return !open || !open->isVisible(); }, 3000);
+        });
+        poll->start();
+        QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
+        c.open();
+        EXPECT_TRUE(reached) << "nothing came up";
+        EXPECT_TRUE(answered) << "the keys did not reach it";
+        runFor(50);
+    }
+    EXPECT_EQ(answer, plat::IdNo);
 }
 
 // The floating timer window is a utility window of the program, kept out of
