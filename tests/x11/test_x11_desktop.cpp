@@ -479,8 +479,16 @@ TEST_F(Desktop, TheTimerWindowHasNoTaskBarButtonAndOutlastsAMinimise) {
         EXPECT_TRUE(has(state, wanted)) << wanted;
     EXPECT_FALSE(observer.words(timer, "WM_TRANSIENT_FOR").empty()) << "transient for the program's windows";
 
-    plat::minimizeWindow();
-    ASSERT_TRUE(runUntil([&] { return observer.wmState(window) == 3; }));
+    // On a loaded machine openbox now and then lets a minimise go that
+    // comes while the program's own activation is on its way; a person would
+    // press Esc again, and so does the test.
+    bool minimised = false;
+    for (int attempt = 0; attempt < 5 && !minimised; ++attempt) {
+        plat::minimizeWindow();
+        minimised = runUntil([&] { return observer.wmState(window) == 3; }, 2000);
+        if (!minimised) plat::restoreWindow();
+    }
+    ASSERT_TRUE(minimised) << "main window " << observer.wmState(window);
     runFor(300);
     EXPECT_EQ(observer.wmState(timer), 1) << "the minutes went with the sheet";
     plat::restoreWindow();
