@@ -1,7 +1,10 @@
 // The context menu, the function keys and the picture buttons on the sheet.
+// The Qt build checks the real menu's separators; Windows draws its menus itself.
+#ifndef _WIN32
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#endif
 #include <filesystem>
 
 #include "app/buttons.h"
@@ -274,6 +277,7 @@ TEST_F(CommandsTest, EachCtrlShortcutDoesItsOneThing) {
 // The real popup menu on the window: page 1's menu has two separators in a
 // row (after the clipboard items and before "Project support.."), and both
 // are drawn, each with room of its own.
+#ifndef _WIN32
 TEST_F(CommandsTest, TheRealMenuDrawsEverySeparatorItWasGiven) {
     plat::showMainWindow();
     showPage(a(), PageInventory);
@@ -304,3 +308,4 @@ TEST_F(CommandsTest, TheRealMenuDrawsEverySeparatorItWasGiven) {
     EXPECT_EQ(separators, 4);
     EXPECT_EQ(drawn, 4);
 }
+#endif

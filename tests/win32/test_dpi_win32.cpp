@@ -1,0 +1,186 @@
+// The sheet on a denser screen: the window, its text, its outline, the
+// caret and the mouse at the system's resolution (the suite runs once at
+// 96 dpi and again with the desktop set to 144 and 192). The program's
+// pixels stay what they are; only the screen's pixels get more.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/dispatch.h"
+#include "app/render.h"
+#include "platform/surface.h"
+#include "platform/win32/gui_win32.h"
+#include "platform/window.h"
+#include "tests/harness.h"
+
+namespace {
+
+int dpi() { return plat::win32::drawingDpi(); }
+int dev(int v) { return plat::win32::toDevice(v, dpi()); }
+
+// The device pixels of a surface's block given in the program's pixels.
+struct Block {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+Block blockOf(const plat::Surface* s, int left, int top, int width, int height) {
+    Block b;
+    const std::uint32_t* bits = plat::win32::surfaceBits(s);
+    const int stride = plat::win32::surfaceWidth(s);
+    const int x0 = dev(left), y0 = dev(top);
+    b.width = dev(left + width) - x0;
+    b.height = dev(top + height) - y0;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            b.pixels.push_back(bits[std::size_t(y0 + y) * std::size_t(stride) + std::size_t(x0 + x)] & 0xFFFFFFu);
+    return b;
+}
+
+// Of the neighbouring rows (or columns) with ink, the share that merely
+// repeats the one before: half of them in a picture enlarged to 2x.
+double repeatedShare(const Block& b, bool columns) {
+    const int lines = columns ? b.width : b.height, along = columns ? b.height : b.width;
+    auto value = [&](int line, int i) { return columns ? b.at(line, i) : b.at(i, line); };
+    int inked = 0, repeated = 0;
+    for (int line = 1; line < lines; ++line) {
+        bool ink = false, same = true;
+        for (int i = 0; i < along; ++i) {
+            ink = ink || value(line, i) != 0xFFFFFFu;
+            same = same && value(line, i) == value(line - 1, i);
+        }
+        if (!ink) continue;
+        ++inked;
+        repeated += same;
+    }
+    return inked ? double(repeated) / inked : 1.0;
+}
+
+class DpiTest : public KlemmoraTest {
+protected:
+    void SetUp() override {
+        KlemmoraTest::SetUp();
+        startProgram();
+    }
+};
+
+}  // namespace
+
+// The run with the desktop set denser says so, so that it cannot pass at
+// 96 dpi by a setting that did not take.
+TEST_F(DpiTest, TheDesktopsResolutionIsTheOneThisRunAsksFor) {
+    const char* expected = std::getenv("KLEMMORA_EXPECT_DPI");
+    if (!expected) GTEST_SKIP() << "drawn at " << dpi() << " dpi";
+    EXPECT_EQ(plat::win32::systemDpi(), std::atoi(expected));
+    EXPECT_EQ(dpi(), std::atoi(expected));
+}
+
+TEST_F(DpiTest, TheWindowHasTheSheetsSizeAtTheScreensResolution) {
+    ASSERT_TRUE(plat::mainWindowExists());
+    HWND w = plat::win32::gui().main;
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, dev(670));
+    EXPECT_EQ(r.bottom - r.top, dev(865));
+    if (dpi() == 192) {
+        EXPECT_EQ(r.right - r.left, 1340);
+        EXPECT_EQ(r.bottom - r.top, 1730);
+    }
+    // The program keeps its own pixels.
+    EXPECT_EQ(plat::clientSize().x, 670);
+    EXPECT_EQ(plat::clientSize().y, 865);
+    // The page behind the window has every device pixel of it.
+    const plat::Surface* page = surf(a(), PageTodo, FocusedPage);
+    EXPECT_EQ(plat::win32::surfaceWidth(page), dev(670));
+}
+
+TEST_F(DpiTest, TypedTextIsDrawnAtTheScreensResolution) {
+    type("Handwriting, marks & 42 minutes");
+    const plat::Surface* page = surf(a(), PageTodo, FocusedPage);
+    // The first line's text, below the headings.
+    const Block text = blockOf(page, std::max(0, a().view.caretX - 200), a().view.caretY, 200, 20);
+    ASSERT_GT(text.width, 0);
+    // Strokes drawn at the device's size: hardly a column or row is the one
+    // before it again (an enlarged 1x picture repeats half at 2x, a third at 1.5x).
+    EXPECT_LT(repeatedShare(text, true), 0.2) << "at " << dpi() << " dpi";
+    EXPECT_LT(repeatedShare(text, false), 0.2) << "at " << dpi() << " dpi";
+}
+
+TEST_F(DpiTest, ClicksCaretAndOutlineSpeakTheProgramsPixels) {
+    HWND w = plat::win32::gui().main;
+    // A click on the device pixels of program pixel (300, 400) lands there.
+    std::vector<plat::Event> seen;
+    App& app = a();
+    plat::setDispatcher([&](const plat::Event& e) {
+        if (e.kind == plat::EventKind::LButtonUp) seen.push_back(e);
+        return std::string();
+    });
+    SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(dev(300) + dev(1) - 1, dev(400) + dev(1) - 1));
+    plat::setDispatcher([&app](const plat::Event& e) { return dispatch(app, e); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].x, 300);
+    EXPECT_EQ(seen[0].y, 400);
+
+    plat::createCaret(2, 20);
+    plat::setCaretPos(100, 200);
+    POINT at{};
+    GetCaretPos(&at);
+    EXPECT_EQ(at.x, dev(100));
+    EXPECT_EQ(at.y, dev(200));
+    EXPECT_EQ(plat::caretPos().x, 100);
+    EXPECT_EQ(plat::caretPos().y, 200);
+
+    // The outline: the holes and corners where they are in the program's
+    // pixels, and the window's own region as large as the window.
+    const int holes[] = {93, 289, 485, 681};
+    plat::setWindowShape(670, 865, 5, holes, 4, 10, 20);
+    EXPECT_TRUE(plat::windowShapeContains(335, 432));
+    EXPECT_FALSE(plat::windowShapeContains(20, 103));
+    EXPECT_TRUE(plat::windowShapeContains(30, 103));
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(w, rgn), ERROR);
+    RECT box{};
+    GetRgnBox(rgn, &box);
+    EXPECT_EQ(box.right - box.left, dev(670));
+    EXPECT_EQ(box.bottom - box.top, dev(865));
+    EXPECT_FALSE(PtInRegion(rgn, 0, 0));  // the corner
+    EXPECT_FALSE(PtInRegion(rgn, dev(20), dev(103)));  // a hole's middle
+    EXPECT_TRUE(PtInRegion(rgn, dev(40), dev(103)));
+    DeleteObject(rgn);
+}
+
+TEST_F(DpiTest, PicturesComeFromTheCopyDrawnForTheResolution) {
+    plat::Surface* s = plat::createSurface(140, 56);
+    ASSERT_TRUE(plat::loadPicture(s, 106));
+    EXPECT_EQ(plat::win32::surfaceWidth(s), dev(140));
+    EXPECT_EQ(plat::win32::surfaceHeight(s), dev(56));
+    // The marks' picture has a copy drawn at 2x: at 192 dpi the surface
+    // has its pixels, not the 1x picture's enlarged.
+    if (dpi() == 192) {
+        HBITMAP copy = plat::win32::loadPictureCopy(106, 2);
+        ASSERT_NE(copy, nullptr);
+        BITMAP info{};
+        GetObject(copy, sizeof info, &info);
+        EXPECT_EQ(info.bmWidth, 280);
+        const Block b = blockOf(s, 0, 0, 140, 56);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, copy);
+        int differing = 0;
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x) {
+                COLORREF c = GetPixel(dc, x, y);
+                std::uint32_t rgb = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+                differing += rgb != b.at(x, y);
+            }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_EQ(differing, 0);
+    }
+    plat::destroySurface(s);
+}
