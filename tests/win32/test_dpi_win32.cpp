@@ -13,6 +13,8 @@
 
 #include "app/dispatch.h"
 #include "app/render.h"
+#include "platform/dialogs.h"
+#include "platform/modal.h"
 #include "platform/surface.h"
 #include "platform/win32/gui_win32.h"
 #include "platform/window.h"
@@ -183,4 +185,93 @@ TEST_F(DpiTest, PicturesComeFromTheCopyDrawnForTheResolution) {
         EXPECT_EQ(differing, 0);
     }
     plat::destroySurface(s);
+}
+
+// The program's manifest tells Windows it scales its own drawing, per
+// monitor (the system would otherwise enlarge its 96 dpi pictures).
+TEST(Win32DpiManifestTest, TheProgramAsksForPerMonitorScaling) {
+    HMODULE exe = LoadLibraryExW(L"klemmora.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!exe) GTEST_SKIP() << "klemmora.exe is not built beside the suite";
+    HRSRC res = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(res, nullptr) << "no manifest";
+    const char* text = static_cast<const char*>(LockResource(LoadResource(exe, res)));
+    const std::string manifest(text, SizeofResource(exe, res));
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+    FreeLibrary(exe);
+}
+
+// The window moved to a screen of another density: it takes the suggested
+// place and size, and the program draws its page again at the new one.
+TEST_F(DpiTest, AMoveToADenserScreenRedrawsThePageAtItsResolution) {
+    type("Handwriting, marks & 42 minutes");
+    HWND w = plat::win32::gui().main;
+    const int before = dpi(), after = before == 192 ? 144 : 192;
+    RECT was;
+    GetWindowRect(w, &was);
+    RECT suggested{was.left + 10, was.top + 20, was.left + 10 + plat::win32::toDevice(670, after),
+                   was.top + 20 + plat::win32::toDevice(865, after)};
+    SendMessageW(w, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(after, after), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(dpi(), after);
+    RECT now;
+    GetWindowRect(w, &now);
+    EXPECT_EQ(now.left, suggested.left);
+    EXPECT_EQ(now.right - now.left, plat::win32::toDevice(670, after));
+    EXPECT_EQ(now.bottom - now.top, plat::win32::toDevice(865, after));
+    EXPECT_EQ(plat::clientSize().x, 670);
+    // The typed line is still there, drawn anew at the new resolution.
+    EXPECT_EQ(line(0).substr(0, 11), "Handwriting");
+    const plat::Surface* page = surf(a(), PageTodo, FocusedPage);
+    EXPECT_EQ(plat::win32::surfaceWidth(page), plat::win32::toDevice(670, after));
+    const Block text = blockOf(page, std::max(0, a().view.caretX - 200), a().view.caretY, 200, 20);
+    EXPECT_LT(repeatedShare(text, true), 0.2);
+    EXPECT_LT(repeatedShare(text, false), 0.2);
+    POINT caret{};
+    GetCaretPos(&caret);
+    EXPECT_EQ(caret.x, plat::win32::toDevice(a().view.caretX, after));
+    // And back, so that the rest of the run has the desktop's resolution.
+    RECT back{was.left, was.top, was.right, was.bottom};
+    SendMessageW(w, 0x02E0, MAKEWPARAM(before, before), reinterpret_cast<LPARAM>(&back));
+    EXPECT_EQ(dpi(), before);
+    EXPECT_EQ(plat::win32::surfaceWidth(surf(a(), PageTodo, FocusedPage)), plat::win32::toDevice(670, before));
+}
+
+// The About box's template grows with the desktop; its picture is the one
+// drawn for that resolution, not the 1x picture small in a large box.
+TEST_F(DpiTest, TheAboutPictureIsTheOneForTheDialogsResolution) {
+    static HWND about = nullptr;
+    static LONG pictureWidth = 0;
+    about = nullptr;
+    pictureWidth = 0;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
+            wchar_t cls[16] = {};
+            GetClassNameW(w, cls, 16);
+            if (std::wstring(cls) == L"#32770" && IsWindowVisible(w)) about = w;
+            return about == nullptr;
+        }, 0);
+        if (!about) return;
+        KillTimer(nullptr, id);
+        for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            auto bmp = reinterpret_cast<HBITMAP>(SendMessageW(c, STM_GETIMAGE, IMAGE_BITMAP, 0));
+            BITMAP info{};
+            if (bmp && GetObject(bmp, sizeof info, &info)) pictureWidth = info.bmWidth;
+        }
+        SendMessageW(about, WM_COMMAND, MAKEWPARAM(plat::IdOk, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(about, plat::IdOk)));
+    });
+    plat::Dialog d;
+    d.templateName = plat::dlg::About.templateName;
+    d.onCommand = [](plat::Dialog& m, int id) {
+        m.result = id;
+        return true;
+    };
+    // The real dialog, not the scripted user's answer.
+    plat::setScriptedUser(nullptr);
+    EXPECT_EQ(plat::runDialog(d), plat::IdOk);
+    plat::setScriptedUser(&user);
+    ASSERT_NE(about, nullptr);
+    BITMAP plain{};
+    GetObject(plat::win32::loadPictureBitmap(117), sizeof plain, &plain);
+    EXPECT_EQ(pictureWidth, dev(plain.bmWidth));
 }
