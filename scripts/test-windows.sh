@@ -30,6 +30,8 @@ for dpi in 192 144; do
 done
 dense="$dense && $(logpixels 96)"
 xvfb-run -a bash -c "wineboot -i >/dev/null 2>&1 && $desktop && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh . && ../scripts/check-windows-installer.sh . && $dense"
+# The program itself on a 192 dpi desktop, in a prefix of its own.
+../scripts/check-windows-dpi.sh .
 # The whole program against the Linux build, when ./test.sh has made one.
 linux=$(cd .. && pwd)/build
 if [ -x "$linux/klemmora" ]; then ../scripts/e2e-windows.sh "$(pwd)" "$linux"; fi

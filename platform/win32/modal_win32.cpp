@@ -7,9 +7,9 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <map>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "platform/dialogs.h"
 #include "platform/modal.h"

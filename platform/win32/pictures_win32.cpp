@@ -31,7 +31,8 @@ HBITMAP readPicture(int id, int times) {
     HANDLE h = LoadImageW(instance(), MAKEINTRESOURCEW(number), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (h) return static_cast<HBITMAP>(h);
     static const std::wstring folder = folderOfProgram() + L"\\pictures\\";
-    std::wstring file = folder + std::to_wstring(id) + (times > 1 ? L"@" + std::to_wstring(times) + L"x" : L"") + L".bmp";
+    std::wstring file =
+        folder + std::to_wstring(id) + (times > 1 ? L"@" + std::to_wstring(times) + L"x" : L"") + L".bmp";
     return static_cast<HBITMAP>(LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0,
                                            LR_LOADFROMFILE | LR_CREATEDIBSECTION));
 }

@@ -42,7 +42,7 @@ struct Pen {
 };
 
 struct Surface {
-    int width = 0, height = 0;      // in the program's pixels
+    int width = 0, height = 0;  // in the program's pixels
     int dpi = 96;
     int deviceWidth = 0, deviceHeight = 0;
     HBITMAP bitmap = nullptr;
@@ -140,15 +140,15 @@ void destroySurface(Surface* s) {
 
 bool loadPicture(Surface* s, int pictureId) {
     if (!s || !s->dc) return false;
-    HBITMAP pic = s->dpi == win32::PlainDpi ? win32::loadPictureBitmap(pictureId)
-                                            : win32::pictureAtDpi(pictureId, s->dpi);
+    HBITMAP pic =
+        s->dpi == win32::PlainDpi ? win32::loadPictureBitmap(pictureId) : win32::pictureAtDpi(pictureId, s->dpi);
     if (!pic) return false;
     BITMAP info{};
     GetObject(pic, sizeof info, &info);
     HDC src = CreateCompatibleDC(s->dc);
     HGDIOBJ old = SelectObject(src, pic);
-    BitBlt(s->dc, 0, 0, std::min<int>(info.bmWidth, s->deviceWidth), std::min<int>(info.bmHeight, s->deviceHeight),
-           src, 0, 0, SRCCOPY);
+    BitBlt(s->dc, 0, 0, std::min<int>(info.bmWidth, s->deviceWidth), std::min<int>(info.bmHeight, s->deviceHeight), src,
+           0, 0, SRCCOPY);
     SelectObject(src, old);
     DeleteDC(src);
     if (s->dpi != win32::PlainDpi) DeleteObject(pic);

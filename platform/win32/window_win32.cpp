@@ -64,9 +64,7 @@ int L(int v) { return toLogical(v, drawingDpi()); }
 // window's making, told to the program once it runs its loop.
 constexpr UINT ScaleChangedMessage = WM_APP + 23;
 
-Event mouseEvent(EventKind kind, LPARAM lp) {
-    return Event{kind, 0, 0, L(GET_X_LPARAM(lp)), L(GET_Y_LPARAM(lp))};
-}
+Event mouseEvent(EventKind kind, LPARAM lp) { return Event{kind, 0, 0, L(GET_X_LPARAM(lp)), L(GET_Y_LPARAM(lp))}; }
 
 void applyDpi(int dpi);
 
@@ -404,8 +402,8 @@ void becomeDpiAware() {
     HMODULE user = GetModuleHandleW(L"user32.dll");
     if (!user) return;
     using SetContextFn = BOOL(WINAPI*)(HANDLE);
-    auto setContext = reinterpret_cast<SetContextFn>(
-        reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
+    auto setContext =
+        reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
     const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));
     if (setContext && setContext(perMonitorV2)) return;
     // Already set by the manifest counts as done too.

@@ -151,7 +151,7 @@ TEST_F(DpiTest, ClicksCaretAndOutlineSpeakTheProgramsPixels) {
     GetRgnBox(rgn, &box);
     EXPECT_EQ(box.right - box.left, dev(670));
     EXPECT_EQ(box.bottom - box.top, dev(865));
-    EXPECT_FALSE(PtInRegion(rgn, 0, 0));  // the corner
+    EXPECT_FALSE(PtInRegion(rgn, 0, 0));               // the corner
     EXPECT_FALSE(PtInRegion(rgn, dev(20), dev(103)));  // a hole's middle
     EXPECT_TRUE(PtInRegion(rgn, dev(40), dev(103)));
     DeleteObject(rgn);
@@ -177,7 +177,8 @@ TEST_F(DpiTest, PicturesComeFromTheCopyDrawnForTheResolution) {
         for (int y = 0; y < b.height; ++y)
             for (int x = 0; x < b.width; ++x) {
                 COLORREF c = GetPixel(dc, x, y);
-                std::uint32_t rgb = (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+                std::uint32_t rgb =
+                    (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | GetBValue(c);
                 differing += rgb != b.at(x, y);
             }
         SelectObject(dc, old);
@@ -244,12 +245,15 @@ TEST_F(DpiTest, TheAboutPictureIsTheOneForTheDialogsResolution) {
     about = nullptr;
     pictureWidth = 0;
     SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM) -> BOOL {
-            wchar_t cls[16] = {};
-            GetClassNameW(w, cls, 16);
-            if (std::wstring(cls) == L"#32770" && IsWindowVisible(w)) about = w;
-            return about == nullptr;
-        }, 0);
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM) -> BOOL {
+                wchar_t cls[16] = {};
+                GetClassNameW(w, cls, 16);
+                if (std::wstring(cls) == L"#32770" && IsWindowVisible(w)) about = w;
+                return about == nullptr;
+            },
+            0);
         if (!about) return;
         KillTimer(nullptr, id);
         for (HWND c = GetWindow(about, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
