@@ -24,9 +24,11 @@ logpixels() {
     echo "wine reg add 'HKCU\\Control Panel\\Desktop' /v LogPixels /t REG_DWORD /d $1 /f >/dev/null 2>&1 &&
         wine reg add 'HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts' /v LogPixels /t REG_DWORD /d $1 /f >/dev/null 2>&1"
 }
-dense=true
+# A desktop that holds the whole sheet at 192 dpi (else it is zoomed to
+# fit), taken up by a new Wine server.
+dense="wine reg add 'HKCU\\Software\\Wine\\Explorer\\Desktops' /v Default /d 1600x1900 /f >/dev/null 2>&1"
 for dpi in 192 144; do
-    dense="$dense && $(logpixels $dpi) && KLEMMORA_EXPECT_DPI=$dpi wine ./klemmora_tests.exe --gtest_filter='DpiTest.*'"
+    dense="$dense && $(logpixels $dpi) && wineserver -w && KLEMMORA_EXPECT_DPI=$dpi wine ./klemmora_tests.exe --gtest_filter='DpiTest.*'"
 done
 dense="$dense && $(logpixels 96)"
 xvfb-run -a bash -c "wineboot -i >/dev/null 2>&1 && $desktop && ctest --output-on-failure --timeout 600 && ../scripts/check-windows-setup.sh . && ../scripts/check-windows-installer.sh . && $dense"

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/dialogs.h"
+#include "platform/store.h"
 #include "platform/window.h"
 
 #ifndef WM_DPICHANGED
@@ -59,6 +60,18 @@ int keyMods() {
 
 int D(int v) { return toDevice(v, drawingDpi()); }
 int L(int v) { return toLogical(v, drawingDpi()); }
+// The client size the program last gave the window, in its own pixels.
+POINT askedSize{0, 0};
+// A size of the window as the program's pixels: the one it was given where
+// that is what it came to (below 1x several map to one), else the nearest.
+int logicalSize(int v, bool across) {
+    const int asked = across ? askedSize.x : askedSize.y;
+    if (asked > 0 && D(asked) == v) return asked;
+    const int guess = int(std::lround(v * double(PlainDpi) / drawingDpi()));
+    for (int c : {guess, guess - 1, guess + 1})
+        if (D(c) == v) return c;
+    return guess;
+}
 
 // A window message without a number of its own: the scale changed at the
 // window's making, told to the program once it runs its loop.
@@ -145,7 +158,7 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_SIZE: {
             int kind = wp == SIZE_MINIMIZED ? SizeMinimized : wp == SIZE_MAXIMIZED ? SizeMaximized : SizeRestored;
-            dispatch(Event{EventKind::Size, kind, 0, L(LOWORD(lp)), L(HIWORD(lp))});
+            dispatch(Event{EventKind::Size, kind, 0, logicalSize(LOWORD(lp), true), logicalSize(HIWORD(lp), false)});
             return 0;
         }
         case WM_DPICHANGED: {
@@ -393,6 +406,30 @@ void applyDpi(int dpi) {
     }
 }
 
+// The zoom the settings ask for, per cent: none or nonsense is 100.
+double askedZoom() {
+    std::uint32_t percent = 0;
+    if (storeReadNumber("settings/zoom", percent) != StoreStatus::Ok || percent < 25 || percent > 400) return 1.0;
+    return percent / 100.0;
+}
+
+// The resolution the sheet is drawn at on a screen of `dpi`: the zoom the
+// settings ask for, as far as the work area of the screen at `at` shows the
+// whole sheet of width x height, so that a small screen gets all of it.
+int fittedDpi(int dpi, POINT at, int width, int height) {
+    double zoom = askedZoom();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HMONITOR m = MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST);
+    if (m && GetMonitorInfoW(m, &mi) && width > 0 && height > 0) {
+        const double w = mi.rcWork.right - mi.rcWork.left, h = mi.rcWork.bottom - mi.rcWork.top;
+        const double fit = std::min(w / (width * dpi / double(PlainDpi)), h / (height * dpi / double(PlainDpi)));
+        zoom = std::min(zoom, std::floor(fit * 1000) / 1000);
+    }
+    zoom = std::max(zoom, 0.25);
+    return zoom == 1.0 ? dpi : std::max(1, int(std::floor(dpi * zoom)));
+}
+
 }  // namespace
 
 void becomeDpiAware() {
@@ -528,19 +565,24 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
         // bar, and the top strip moves it. The task bar keeps the title,
         // minimises and closes it through the system menu.
         g.closing = false;
+        win32::askedSize = {width, height};
+        const int was = win32::drawingDpi();
+        win32::applyDpi(win32::fittedDpi(win32::systemDpi(), POINT{x, y}, width, height));
         g.main = CreateWindowExW(WS_EX_APPWINDOW, win32::MainClass, win32::widen(t).c_str(),
                                  WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, x, y, win32::D(width),
                                  win32::D(height), nullptr, nullptr, win32::instance(), nullptr);
         // A window opened on a screen of another density than the system's
         // is drawn at that one.
-        const int dpi = g.main ? win32::windowDpi(g.main) : win32::drawingDpi();
+        const int dpi =
+            g.main ? win32::fittedDpi(win32::windowDpi(g.main), POINT{x, y}, width, height) : win32::drawingDpi();
         if (dpi != win32::drawingDpi()) {
             win32::applyDpi(dpi);
             MoveWindow(g.main, x, y, win32::D(width), win32::D(height), FALSE);
-            PostMessageW(g.main, win32::ScaleChangedMessage, 0, 0);
         }
+        if (g.main && win32::drawingDpi() != was) PostMessageW(g.main, win32::ScaleChangedMessage, 0, 0);
     } else {
         SetWindowTextW(g.main, win32::widen(t).c_str());
+        win32::askedSize = {width, height};
         MoveWindow(g.main, x, y, win32::D(width), win32::D(height), FALSE);
     }
     return g.main != nullptr;
@@ -645,7 +687,10 @@ Rect windowRect() {
 }
 
 void moveWindow(int x, int y, int width, int height) {
-    if (HWND w = gui().main) MoveWindow(w, x, y, win32::D(width), win32::D(height), TRUE);
+    if (HWND w = gui().main) {
+        win32::askedSize = {width, height};
+        MoveWindow(w, x, y, win32::D(width), win32::D(height), TRUE);
+    }
 }
 
 Point clientSize() {
@@ -653,12 +698,13 @@ Point clientSize() {
     if (!w) return {};
     RECT r;
     GetClientRect(w, &r);
-    return {win32::L(int(r.right)), win32::L(int(r.bottom))};
+    return {win32::logicalSize(int(r.right), true), win32::logicalSize(int(r.bottom), false)};
 }
 
 void resizeClient(int width, int height) {
     HWND w = gui().main;
     if (!w) return;
+    win32::askedSize = {width, height};
     RECT r{0, 0, win32::D(width), win32::D(height)};
     AdjustWindowRectEx(&r, DWORD(GetWindowLongW(w, GWL_STYLE)), FALSE, DWORD(GetWindowLongW(w, GWL_EXSTYLE)));
     SetWindowPos(w, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -15,6 +15,7 @@
 #include "app/render.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/win32/gui_win32.h"
 #include "platform/window.h"
@@ -278,4 +279,34 @@ TEST_F(DpiTest, TheAboutPictureIsTheOneForTheDialogsResolution) {
     BITMAP plain{};
     GetObject(plat::win32::loadPictureBitmap(117), sizeof plain, &plain);
     EXPECT_EQ(pictureWidth, dev(plain.bmWidth));
+}
+
+// The zoom of the settings ("zoom", per cent) draws the sheet at that share,
+// as far as the screen's work area shows all of it; the program's pixels
+// stay the same.
+TEST_F(DpiTest, TheZoomOfTheSettingsIsHonouredAsFarAsTheScreenShowsTheSheet) {
+    const int screen = plat::win32::systemDpi();
+    struct Case {
+        std::uint32_t percent;
+        int expectedDpi;  // 0: fitted to the work area
+    };
+    for (const Case& c : {Case{50, screen / 2}, Case{400, 0}}) {
+        SCOPED_TRACE(c.percent);
+        ASSERT_TRUE(plat::storeWriteNumber("settings/zoom", c.percent));
+        restartProgram();
+        RECT work{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        RECT r;
+        GetWindowRect(plat::win32::gui().main, &r);
+        if (c.expectedDpi) EXPECT_EQ(dpi(), c.expectedDpi);
+        else EXPECT_LT(dpi(), 4 * screen);
+        EXPECT_EQ(r.right - r.left, dev(670));
+        EXPECT_EQ(r.bottom - r.top, dev(865));
+        EXPECT_LE(r.bottom - r.top, work.bottom - work.top);
+        EXPECT_LE(r.right - r.left, work.right - work.left);
+        EXPECT_EQ(plat::clientSize().y, 865);
+    }
+    ASSERT_TRUE(plat::storeWriteNumber("settings/zoom", 100));
+    restartProgram();
+    EXPECT_EQ(dpi(), screen);
 }
