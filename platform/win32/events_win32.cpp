@@ -44,6 +44,10 @@ std::string dispatch(const Event& e) {
 namespace plat {
 
 bool initBackend(int, char**) {
+    // The program draws at the screen's own resolution instead of being
+    // enlarged by the system; the main window may move it to its screen's.
+    win32::becomeDpiAware();
+    win32::setDrawingDpi(win32::systemDpi());
     win32::ensureCallWindow();
     win32::loadShippedFonts();
     return win32::registerClasses();

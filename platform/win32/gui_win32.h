@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,14 @@ struct GuiState {
     const ScriptedUser* scripted = nullptr;
     int modalDepth = 0;  // message boxes, menus and dialogs waiting for the user
     bool closing = false;
+    // The outline as last asked for, in the program's pixels, to cut it
+    // again when the window's resolution changes.
+    struct Outline {
+        int width = 0, height = 0, corner = 0, holeLeft = 0, holeSize = 0;
+        std::vector<int> holeTops;
+    } outline;
+    int timerSize = 0, timerCorner = 0;
+    POINT caretSize{0, 0};
 };
 
 GuiState& gui();
@@ -69,17 +78,48 @@ wchar_t cp1252Char(unsigned char c);
 // The shipped picture with a resource number, or nullptr. The bitmap is
 // shared and stays until the process ends: never delete or select it.
 HBITMAP loadPictureBitmap(int id);
+// The copy of a picture drawn at `times` its size (2 or 3), or nullptr.
+HBITMAP loadPictureCopy(int id, int times);
+// The picture for a resolution: the copy drawn for the nearest scale at or
+// above it (or the largest there is) scaled down smoothly, as a new DIB
+// section of width x height pixels the caller deletes; nullptr without it.
+HBITMAP pictureAtDpi(int id, int dpi, int* logicalWidth = nullptr, int* logicalHeight = nullptr);
 // Adds the fonts shipped in the fonts folder beside the program for this
 // process only; the number added. Done once, before the first font is made.
 int loadShippedFonts();
 // A rounded rectangle region cut the same way on every desktop.
 HRGN roundRectRegion(RECT r, int ellipse);
 
+// The resolution the program's pictures are drawn at, in dots per inch: 96
+// draws each of the program's pixels as one pixel of the screen. The
+// program speaks its own pixels; only this layer converts.
+constexpr int PlainDpi = 96;
+int drawingDpi();
+// Draws every surface at a new resolution from here on; the surfaces lose
+// their pixels, which the program draws again (ScaleChanged).
+void setDrawingDpi(int dpi);
+// The program's pixels as the screen's at a resolution, and back (the
+// screen pixel under a point belongs to the program pixel it falls in).
+inline int toDevice(int v, int dpi) { return dpi == PlainDpi ? v : int(std::floor(v * dpi / double(PlainDpi) + 0.5)); }
+inline int toLogical(int v, int dpi) { return dpi == PlainDpi ? v : int(std::floor(v * double(PlainDpi) / dpi)); }
+// The device pixel at the middle of a program pixel.
+inline int middleOf(int v, int dpi) {
+    return dpi == PlainDpi ? v : int(std::floor((v + 0.5) * dpi / double(PlainDpi)));
+}
+// Asks the system to leave the scaling to the program (per monitor), for a
+// start where the manifest is not read; the system's resolution, or a
+// window's, as the desktop reports it.
+void becomeDpiAware();
+int systemDpi();
+int windowDpi(HWND w);
+
 // The DIB section and device context behind a surface.
 HDC surfaceDc(const Surface* s);
 const std::uint32_t* surfaceBits(const Surface* s);
+// Its size in device pixels and the resolution it is drawn at.
 int surfaceWidth(const Surface* s);
 int surfaceHeight(const Surface* s);
+int surfaceDpi(const Surface* s);
 
 // Registers the program's window classes once; false when that failed.
 bool registerClasses();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "platform/dialogs.h"
 #include "platform/modal.h"
@@ -314,12 +315,25 @@ void fitTexts(HWND w, Running& r) {
     }
 }
 
+// The dialog's template grows with the desktop's resolution; its picture
+// is the one drawn for that resolution, made once for the run.
+HBITMAP pictureForDialog(int id, int dpi) {
+    if (dpi == PlainDpi) return loadPictureBitmap(id);
+    static std::map<std::pair<int, int>, HBITMAP> made;
+    auto key = std::make_pair(id, dpi);
+    auto it = made.find(key);
+    if (it != made.end()) return it->second;
+    HBITMAP b = pictureAtDpi(id, dpi);
+    if (b) made[key] = b;
+    return b;
+}
+
 void showPictures(HWND w, Running& r) {
     int row = 0;
     for (const dlg::Control& c : r.table.controls) {
         ++row;
         if (c.kind != dlg::Kind::Picture) continue;
-        HBITMAP bmp = loadPictureBitmap(c.picture);
+        HBITMAP bmp = pictureForDialog(c.picture, windowDpi(w));
         if (!bmp) continue;
         // Picture controls have no id of their own: find the row's window.
         HWND child = GetWindow(w, GW_CHILD);

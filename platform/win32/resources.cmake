@@ -10,12 +10,16 @@ function(klemmora_win32_resources target)
   set(bmps)
   set(lines)
   foreach(png ${pngs})
-    get_filename_component(id ${png} NAME_WE)
-    # The copies drawn for dense screens (106@2x.png) have no number of their own here.
-    if(id MATCHES "@")
+    get_filename_component(name ${png} NAME_WE)
+    # The copies drawn for dense screens (106@2x.png) are numbered 20000 and
+    # 30000 above their picture.
+    set(id ${name})
+    if(name MATCHES "^([0-9]+)@([23])x$")
+      math(EXPR id "${CMAKE_MATCH_2} * 10000 + ${CMAKE_MATCH_1}")
+    elseif(name MATCHES "@")
       continue()
     endif()
-    set(bmp ${out}/${id}.bmp)
+    set(bmp ${out}/${name}.bmp)
     # 24-bit bitmaps with no alpha: what LoadBitmap and BitBlt expect.
     add_custom_command(OUTPUT ${bmp}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
@@ -34,10 +38,24 @@ function(klemmora_win32_resources target)
     COMMAND ${KLEMMORA_CONVERT} ${icon_pngs} ${ico}
     DEPENDS ${icon_pngs} VERBATIM)
 
+  # The manifest: the program scales its own drawing to each screen's
+  # resolution (per monitor, the second version where there is one).
+  set(manifest ${CMAKE_BINARY_DIR}/${target}.manifest)
+  file(CONFIGURE OUTPUT ${manifest} CONTENT "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>
+<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">
+  <application xmlns=\"urn:schemas-microsoft-com:asm.v3\">
+    <windowsSettings>
+      <dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>
+      <dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">PerMonitorV2, PerMonitor</dpiAwareness>
+    </windowsSettings>
+  </application>
+</assembly>
+")
   set(v ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0)
   set(rc ${CMAKE_BINARY_DIR}/${target}.rc)
   file(CONFIGURE OUTPUT ${rc} CONTENT "#include <winver.h>
 1 ICON \"${ico}\"
+1 24 \"${manifest}\"
 ${lines}
 VS_VERSION_INFO VERSIONINFO
 FILEVERSION ${v}
@@ -67,5 +85,5 @@ END
   add_custom_target(${target}_bitmaps DEPENDS ${bmps} ${ico})
   add_dependencies(${target} ${target}_bitmaps)
   target_sources(${target} PRIVATE ${rc})
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${bmps};${ico}")
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${bmps};${ico};${manifest}")
 endfunction()

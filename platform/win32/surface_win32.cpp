@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "platform/surface.h"
 #include "platform/win32/gui_win32.h"
@@ -27,6 +28,10 @@ struct Font {
     HFONT fallback = nullptr;
     int fallbackAscent = 0;
     std::array<bool, 256> fromFallback{};
+    // The same faces at the size they are drawn at on a denser screen.
+    int drawnDpi = 96;
+    HFONT drawn = nullptr, drawnFallback = nullptr;
+    int drawnAscent = 0, drawnFallbackAscent = 0;
 };
 
 struct Pen {
@@ -37,7 +42,9 @@ struct Pen {
 };
 
 struct Surface {
-    int width = 0, height = 0;
+    int width = 0, height = 0;  // in the program's pixels
+    int dpi = 96;
+    int deviceWidth = 0, deviceHeight = 0;
     HBITMAP bitmap = nullptr;
     HGDIOBJ firstBitmap = nullptr;
     HGDIOBJ firstFont = nullptr;
@@ -66,34 +73,61 @@ HDC measuringDc() {
     return dc;
 }
 
+int currentDpi = 96;
+
+// Every surface there is, so that a new resolution reaches all of them.
+std::set<Surface*>& allSurfaces() {
+    static std::set<Surface*> all;
+    return all;
+}
+
+int dev(const Surface* s, int v) { return win32::toDevice(v, s->dpi); }
+RECT devRect(const Surface* s, RECT r) { return {dev(s, r.left), dev(s, r.top), dev(s, r.right), dev(s, r.bottom)}; }
+
+// A white DIB section of the surface's size at its resolution, in place of
+// the one it had.
+void makePixels(Surface* s) {
+    s->deviceWidth = std::max(dev(s, s->width), 1);
+    s->deviceHeight = std::max(dev(s, s->height), 1);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = s->deviceWidth;
+    bi.bmiHeader.biHeight = -s->deviceHeight;  // top-down, as the pages count rows
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP old = s->bitmap;
+    s->bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    s->bits = static_cast<std::uint32_t*>(bits);
+    if (s->bitmap && s->dc) {
+        HGDIOBJ was = SelectObject(s->dc, s->bitmap);
+        if (!s->firstBitmap) s->firstBitmap = was;
+    }
+    if (old) DeleteObject(old);
+    if (s->bits) std::fill_n(s->bits, std::size_t(s->deviceWidth) * std::size_t(s->deviceHeight), 0xFFFFFFu);
+}
+
 }  // namespace
 
 Surface* createSurface(int width, int height) {
     auto* s = new Surface;
     s->width = std::max(width, 1);
     s->height = std::max(height, 1);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = s->width;
-    bi.bmiHeader.biHeight = -s->height;  // top-down, as the pages count rows
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    s->bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    s->bits = static_cast<std::uint32_t*>(bits);
+    s->dpi = currentDpi;
     s->dc = CreateCompatibleDC(nullptr);
-    if (s->bitmap && s->dc) s->firstBitmap = SelectObject(s->dc, s->bitmap);
-    if (s->bits) std::fill_n(s->bits, std::size_t(s->width) * std::size_t(s->height), 0xFFFFFFu);
+    makePixels(s);
     SetBkMode(s->dc, TRANSPARENT);
     SetTextAlign(s->dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
     s->width = width;
     s->height = height;
+    allSurfaces().insert(s);
     return s;
 }
 
 void destroySurface(Surface* s) {
     if (!s) return;
+    allSurfaces().erase(s);
     if (s->dc) {
         if (s->firstBitmap) SelectObject(s->dc, s->firstBitmap);
         if (s->firstFont) SelectObject(s->dc, s->firstFont);
@@ -106,16 +140,18 @@ void destroySurface(Surface* s) {
 
 bool loadPicture(Surface* s, int pictureId) {
     if (!s || !s->dc) return false;
-    HBITMAP pic = win32::loadPictureBitmap(pictureId);
+    HBITMAP pic =
+        s->dpi == win32::PlainDpi ? win32::loadPictureBitmap(pictureId) : win32::pictureAtDpi(pictureId, s->dpi);
     if (!pic) return false;
     BITMAP info{};
     GetObject(pic, sizeof info, &info);
     HDC src = CreateCompatibleDC(s->dc);
     HGDIOBJ old = SelectObject(src, pic);
-    BitBlt(s->dc, 0, 0, std::min<int>(info.bmWidth, s->width), std::min<int>(info.bmHeight, s->height), src, 0,
-           0, SRCCOPY);
+    BitBlt(s->dc, 0, 0, std::min<int>(info.bmWidth, s->deviceWidth), std::min<int>(info.bmHeight, s->deviceHeight), src,
+           0, 0, SRCCOPY);
     SelectObject(src, old);
     DeleteDC(src);
+    if (s->dpi != win32::PlainDpi) DeleteObject(pic);
     return true;
 }
 
@@ -133,7 +169,24 @@ void prefetchFonts(const std::vector<FontRequest>&) {}
 void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx, int sy, Rop rop) {
     if (!dst || !src || w <= 0 || h <= 0) return;
     DWORD code = rop == Rop::And ? SRCAND : rop == Rop::Or ? SRCPAINT : SRCCOPY;
-    BitBlt(dst->dc, dx, dy, w, h, src->dc, sx, sy, code);
+    if (dst->dpi == win32::PlainDpi && src->dpi == win32::PlainDpi) {
+        BitBlt(dst->dc, dx, dy, w, h, src->dc, sx, sy, code);
+        return;
+    }
+    // The block's device pixels, whose size the destination's edges decide.
+    RECT to = devRect(dst, {dx, dy, dx + w, dy + h});
+    if (src->dpi == dst->dpi) {
+        BitBlt(dst->dc, to.left, to.top, to.right - to.left, to.bottom - to.top, src->dc, dev(src, sx), dev(src, sy),
+               code);
+        return;
+    }
+    // A picture left from another resolution (the window changed screens and
+    // the pictures are not made again yet) is scaled to fit.
+    RECT from = devRect(src, {sx, sy, sx + w, sy + h});
+    SetStretchBltMode(dst->dc, HALFTONE);
+    SetBrushOrgEx(dst->dc, 0, 0, nullptr);
+    StretchBlt(dst->dc, to.left, to.top, to.right - to.left, to.bottom - to.top, src->dc, from.left, from.top,
+               from.right - from.left, from.bottom - from.top, code);
 }
 
 namespace {
@@ -384,6 +437,8 @@ void deleteFont(Font* f) {
     if (!f) return;
     if (f->handle) DeleteObject(f->handle);
     if (f->fallback) DeleteObject(f->fallback);
+    if (f->drawn) DeleteObject(f->drawn);
+    if (f->drawnFallback) DeleteObject(f->drawnFallback);
     delete f;
 }
 
@@ -431,8 +486,73 @@ int charWidth(const Surface* s, unsigned char c) {
     return s->font->widths[c];
 }
 
+namespace {
+
+// A font as its cell is made at a resolution: the same face, stretch and
+// weight, its height and width scaled, so the glyphs are rasterised for the
+// screen's pixels rather than enlarged.
+HFONT scaledCopy(HFONT font, int dpi, int* ascent) {
+    LOGFONTW lf{};
+    if (!font || !GetObjectW(font, sizeof lf, &lf)) return nullptr;
+    lf.lfHeight = win32::toDevice(lf.lfHeight, dpi);
+    lf.lfWidth = win32::toDevice(lf.lfWidth, dpi);
+    HFONT made = CreateFontIndirectW(&lf);
+    if (!made) return nullptr;
+    HDC dc = measuringDc();
+    HGDIOBJ old = SelectObject(dc, made);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    *ascent = tm.tmAscent;
+    return made;
+}
+
+const Font* drawnAt(Font* f, int dpi) {
+    if (f->drawn && f->drawnDpi == dpi) return f;
+    if (f->drawn) DeleteObject(f->drawn);
+    if (f->drawnFallback) DeleteObject(f->drawnFallback);
+    f->drawnDpi = dpi;
+    f->drawn = scaledCopy(f->handle, dpi, &f->drawnAscent);
+    f->drawnFallback = f->fallback ? scaledCopy(f->fallback, dpi, &f->drawnFallbackAscent) : nullptr;
+    return f;
+}
+
+// Text on a denser screen: each character at the device pixel where its
+// place in the program's pixels falls, in the face made for that size.
+void scaledTextOut(Surface* s, int x, int y, const char* bytes, int count) {
+    Font* f = s->font;
+    drawnAt(f, s->dpi);
+    if (!f->drawn) return;
+    int i = 0;
+    while (i < count) {
+        bool second = f->fromFallback[static_cast<unsigned char>(bytes[i])] && f->drawnFallback;
+        std::wstring text;
+        std::vector<INT> dx;
+        const int start = x;
+        int j = i;
+        for (; j < count && (f->fromFallback[static_cast<unsigned char>(bytes[j])] && f->drawnFallback) == second;
+             ++j) {
+            auto c = static_cast<unsigned char>(bytes[j]);
+            text.push_back(drawnChar(c));
+            dx.push_back(dev(s, x + f->widths[c]) - dev(s, x));
+            x += f->widths[c];
+        }
+        SelectObject(s->dc, second ? f->drawnFallback : f->drawn);
+        int top = dev(s, y) + (second ? f->drawnAscent - f->drawnFallbackAscent : 0);
+        ExtTextOutW(s->dc, dev(s, start), top, 0, nullptr, text.c_str(), UINT(text.size()), dx.data());
+        i = j;
+    }
+    SelectObject(s->dc, f->handle);
+}
+
+}  // namespace
+
 void textOut(Surface* s, int x, int y, const char* bytes, int count) {
     if (!s || !s->font || count <= 0) return;
+    if (s->dpi != win32::PlainDpi) {
+        scaledTextOut(s, x, y, bytes, count);
+        return;
+    }
     // Each character goes at the advance the program measured for it, so
     // drawing and caret placement never disagree.
     // A run of characters the face lacks goes in the fallback face.
@@ -497,6 +617,19 @@ void thinStraightLine(Surface* s, POINT from, POINT to) {
     std::uint32_t value = (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
     std::uint32_t* bits = bitsForDirectUse(s);
     if (!bits) return;
+    if (s->dpi != win32::PlainDpi) {
+        // Each pixel of the line is the block of device pixels it covers.
+        for (int i = 0; i < n; ++i) {
+            if (dotted && i % 3 != 0) continue;
+            int x = from.x + sx * i, y = from.y + sy * i;
+            int left = std::max(dev(s, x), 0), right = std::min(dev(s, x + 1), s->deviceWidth);
+            int top = std::max(dev(s, y), 0), bottom = std::min(dev(s, y + 1), s->deviceHeight);
+            for (int row = top; row < bottom; ++row)
+                for (int col = left; col < right; ++col)
+                    bits[std::size_t(row) * std::size_t(s->deviceWidth) + std::size_t(col)] = value;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         int x = from.x + sx * i, y = from.y + sy * i;
         if ((!dotted || i % 3 == 0) && x >= 0 && y >= 0 && x < s->width && y < s->height)
@@ -505,6 +638,7 @@ void thinStraightLine(Surface* s, POINT from, POINT to) {
 }
 
 void fill(Surface* s, RECT r, Rgb c) {
+    r = devRect(s, r);
     HBRUSH brush = CreateSolidBrush(colourRef(c));
     FillRect(s->dc, &r, brush);
     DeleteObject(brush);
@@ -528,10 +662,15 @@ void lineTo(Surface* s, int x, int y) {
             fill(s, {std::min<LONG>(s->pos.x, x), y - w / 2, std::max<LONG>(s->pos.x, x), y - w / 2 + w},
                  s->pen->colour);
         } else {
-            HGDIOBJ old = SelectObject(s->dc, s->pen->handle);
-            MoveToEx(s->dc, s->pos.x, s->pos.y, nullptr);
-            LineTo(s->dc, x, y);
+            HPEN scaled = nullptr;
+            if (s->dpi != win32::PlainDpi)
+                scaled = CreatePen(s->pen->style == PenStyle::Dot ? PS_DOT : PS_SOLID, std::max(1, dev(s, w)),
+                                   colourRef(s->pen->colour));
+            HGDIOBJ old = SelectObject(s->dc, scaled ? scaled : s->pen->handle);
+            MoveToEx(s->dc, dev(s, s->pos.x), dev(s, s->pos.y), nullptr);
+            LineTo(s->dc, dev(s, x), dev(s, y));
             SelectObject(s->dc, old);
+            if (scaled) DeleteObject(scaled);
         }
     }
     s->pos = to;
@@ -541,7 +680,10 @@ std::uint32_t pixelAt(const Surface* s, int x, int y) {
     if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return 0;
     const std::uint32_t* bits = bitsForDirectUse(s);
     if (!bits) return 0;
-    return bits[std::size_t(y) * std::size_t(s->width) + std::size_t(x)] & 0xFFFFFFu;
+    // On a denser screen, the device pixel at the program pixel's middle.
+    x = std::min(win32::middleOf(x, s->dpi), s->deviceWidth - 1);
+    y = std::min(win32::middleOf(y, s->dpi), s->deviceHeight - 1);
+    return bits[std::size_t(y) * std::size_t(s->deviceWidth) + std::size_t(x)] & 0xFFFFFFu;
 }
 
 }  // namespace plat
@@ -572,8 +714,21 @@ int loadShippedFonts() {
 
 HDC surfaceDc(const Surface* s) { return s ? s->dc : nullptr; }
 const std::uint32_t* surfaceBits(const Surface* s) { return s ? bitsForDirectUse(s) : nullptr; }
-int surfaceWidth(const Surface* s) { return s ? s->width : 0; }
-int surfaceHeight(const Surface* s) { return s ? s->height : 0; }
+int surfaceWidth(const Surface* s) { return s ? s->deviceWidth : 0; }
+int surfaceHeight(const Surface* s) { return s ? s->deviceHeight : 0; }
+int surfaceDpi(const Surface* s) { return s ? s->dpi : PlainDpi; }
+
+int drawingDpi() { return currentDpi; }
+
+void setDrawingDpi(int dpi) {
+    if (dpi <= 0) dpi = PlainDpi;
+    currentDpi = dpi;
+    for (Surface* s : allSurfaces()) {
+        if (s->dpi == dpi) continue;
+        s->dpi = dpi;
+        makePixels(s);  // white until the program draws it again
+    }
+}
 
 wchar_t cp1252Char(unsigned char c) {
     static const wchar_t high[32] = {

@@ -147,6 +147,9 @@ HWND ownerWindow() {
 
 // An icon of the surface's top-left width x height, fully opaque.
 HICON iconOf(const Surface* face, int width, int height) {
+    // On a denser screen the face is drawn with more pixels, and the icon has them all.
+    width = toDevice(width, surfaceDpi(face));
+    height = toDevice(height, surfaceDpi(face));
     HDC screen = GetDC(nullptr);
     HBITMAP colour = CreateCompatibleBitmap(screen, width, height);
     HDC dc = CreateCompatibleDC(screen);

@@ -12,7 +12,12 @@
 #include <cstring>
 
 #include "platform/dialogs.h"
+#include "platform/store.h"
 #include "platform/window.h"
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 namespace plat::win32 {
 
@@ -53,9 +58,28 @@ int keyMods() {
     return mods;
 }
 
-Event mouseEvent(EventKind kind, LPARAM lp) {
-    return Event{kind, 0, 0, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+int D(int v) { return toDevice(v, drawingDpi()); }
+int L(int v) { return toLogical(v, drawingDpi()); }
+// The client size the program last gave the window, in its own pixels.
+POINT askedSize{0, 0};
+// A size of the window as the program's pixels: the one it was given where
+// that is what it came to (below 1x several map to one), else the nearest.
+int logicalSize(int v, bool across) {
+    const int asked = across ? askedSize.x : askedSize.y;
+    if (asked > 0 && D(asked) == v) return asked;
+    const int guess = int(std::lround(v * double(PlainDpi) / drawingDpi()));
+    for (int c : {guess, guess - 1, guess + 1})
+        if (D(c) == v) return c;
+    return guess;
 }
+
+// A window message without a number of its own: the scale changed at the
+// window's making, told to the program once it runs its loop.
+constexpr UINT ScaleChangedMessage = WM_APP + 23;
+
+Event mouseEvent(EventKind kind, LPARAM lp) { return Event{kind, 0, 0, L(GET_X_LPARAM(lp)), L(GET_Y_LPARAM(lp))}; }
+
+void applyDpi(int dpi);
 
 // Alt without Ctrl makes a system key: it belongs to the window manager
 // (Alt+F4, Alt+Space) and neither types nor reaches the program's keys.
@@ -134,9 +158,25 @@ LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_SIZE: {
             int kind = wp == SIZE_MINIMIZED ? SizeMinimized : wp == SIZE_MAXIMIZED ? SizeMaximized : SizeRestored;
-            dispatch(Event{EventKind::Size, kind, 0, LOWORD(lp), HIWORD(lp)});
+            dispatch(Event{EventKind::Size, kind, 0, logicalSize(LOWORD(lp), true), logicalSize(HIWORD(lp), false)});
             return 0;
         }
+        case WM_DPICHANGED: {
+            // The window went to a screen of another density: it takes the
+            // place and size the system suggests, and everything is drawn
+            // again at the new resolution.
+            const auto* r = reinterpret_cast<const RECT*>(lp);
+            applyDpi(LOWORD(wp));
+            SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            dispatch(Event{EventKind::ScaleChanged});
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        }
+        case ScaleChangedMessage:
+            dispatch(Event{EventKind::ScaleChanged});
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
         case WM_SETCURSOR:
             if (LOWORD(lp) == HTCLIENT) {
                 SetCursor(LoadCursorA(nullptr, g.busy ? IDC_APPSTARTING : IDC_ARROW));
@@ -164,6 +204,7 @@ std::vector<std::uint32_t> faceNow(const Surface* face, int size) {
     std::vector<std::uint32_t> out;
     const std::uint32_t* bits = surfaceBits(face);
     if (!bits) return out;
+    size = toDevice(size, surfaceDpi(face));
     int w = std::min(size, surfaceWidth(face)), h = std::min(size, surfaceHeight(face));
     for (int y = 0; y < h; ++y)
         out.insert(out.end(), bits + std::size_t(y) * std::size_t(surfaceWidth(face)),
@@ -195,7 +236,9 @@ LRESULT CALLBACK timerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
-            if (g.timerFace) BitBlt(dc, 0, 0, 56, 56, surfaceDc(g.timerFace), 0, 0, SRCCOPY);
+            if (g.timerFace)
+                BitBlt(dc, 0, 0, surfaceWidth(g.timerFace), surfaceHeight(g.timerFace), surfaceDc(g.timerFace), 0, 0,
+                       SRCCOPY);
             EndPaint(hwnd, &ps);
             return 0;
         }
@@ -304,7 +347,123 @@ bool addTool(HWND tips, HWND owner, UINT id, RECT r, wchar_t* text) {
     return SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)) != 0;
 }
 
+// The outline cut at the resolution now, from the sizes the program gave.
+void cutOutline() {
+    auto& g = gui();
+    const auto& o = g.outline;
+    if (!g.main || o.width <= 0) return;
+    const int dpi = drawingDpi();
+    auto at = [dpi](int v) { return toDevice(v, dpi); };
+    HRGN outline = roundRectRegion(RECT{0, 0, at(o.width), at(o.height)}, at(o.corner));
+    for (int top : o.holeTops) {
+        HRGN hole = roundRectRegion(RECT{at(o.holeLeft), at(top), at(o.holeLeft + o.holeSize), at(top + o.holeSize)},
+                                    at(o.holeSize));
+        CombineRgn(outline, outline, hole, RGN_DIFF);
+        DeleteObject(hole);
+    }
+    if (!g.shape) g.shape = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(g.shape, outline, nullptr, RGN_COPY);
+    SetWindowRgn(g.main, outline, TRUE);  // the system owns the region from here
+}
+
+void placeTimerWindow() {
+    auto& g = gui();
+    if (!g.timerWindow || g.timerSize <= 0) return;
+    const int side = D(g.timerSize);
+    SetWindowPos(g.timerWindow, nullptr, 0, 0, side, side, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowRgn(g.timerWindow, roundRectRegion(RECT{0, 0, side, side}, D(g.timerCorner)), TRUE);
+}
+
+void retip() {
+    auto& g = gui();
+    if (!g.tips) return;
+    for (const TipArea& t : g.tipAreas) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.hwnd = g.main;
+        ti.uId = UINT(t.id);
+        ti.rect = RECT{D(t.rect.left), D(t.rect.top), D(t.rect.right), D(t.rect.bottom)};
+        SendMessageW(g.tips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+}
+
+// Everything the layer sized itself is sized again at the new resolution;
+// the program draws its pictures again on ScaleChanged.
+void applyDpi(int dpi) {
+    auto& g = gui();
+    if (dpi <= 0 || dpi == drawingDpi()) return;
+    setDrawingDpi(dpi);
+    cutOutline();
+    retip();
+    placeTimerWindow();
+    if (g.caretMade) {
+        const bool shown = g.caretHides == 0;
+        const POINT at = g.caretAt;
+        plat::destroyCaret();
+        plat::createCaret(g.caretSize.x, g.caretSize.y);
+        plat::setCaretPos(at.x, at.y);
+        if (shown) plat::showCaret();
+    }
+}
+
+// The zoom the settings ask for, per cent: none or nonsense is 100.
+double askedZoom() {
+    std::uint32_t percent = 0;
+    if (storeReadNumber("settings/zoom", percent) != StoreStatus::Ok || percent < 25 || percent > 400) return 1.0;
+    return percent / 100.0;
+}
+
+// The resolution the sheet is drawn at on a screen of `dpi`: the zoom the
+// settings ask for, as far as the work area of the screen at `at` shows the
+// whole sheet of width x height, so that a small screen gets all of it.
+int fittedDpi(int dpi, POINT at, int width, int height) {
+    double zoom = askedZoom();
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HMONITOR m = MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST);
+    if (m && GetMonitorInfoW(m, &mi) && width > 0 && height > 0) {
+        const double w = mi.rcWork.right - mi.rcWork.left, h = mi.rcWork.bottom - mi.rcWork.top;
+        const double fit = std::min(w / (width * dpi / double(PlainDpi)), h / (height * dpi / double(PlainDpi)));
+        zoom = std::min(zoom, std::floor(fit * 1000) / 1000);
+    }
+    zoom = std::max(zoom, 0.25);
+    return zoom == 1.0 ? dpi : std::max(1, int(std::floor(dpi * zoom)));
+}
+
 }  // namespace
+
+void becomeDpiAware() {
+    // Windows 10 1703 and later: per monitor, the second version (the
+    // non-client area and dialogs scale themselves); else the system's
+    // resolution for the whole run (Vista and later).
+    HMODULE user = GetModuleHandleW(L"user32.dll");
+    if (!user) return;
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    auto setContext =
+        reinterpret_cast<SetContextFn>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
+    const auto perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4));
+    if (setContext && setContext(perMonitorV2)) return;
+    // Already set by the manifest counts as done too.
+    if (setContext && GetLastError() == ERROR_ACCESS_DENIED) return;
+    using SetAwareFn = BOOL(WINAPI*)();
+    auto setAware = reinterpret_cast<SetAwareFn>(reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDPIAware")));
+    if (setAware) setAware();
+}
+
+int systemDpi() {
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : PlainDpi;
+    if (screen) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : PlainDpi;
+}
+
+int windowDpi(HWND w) {
+    using GetDpiFn = UINT(WINAPI*)(HWND);
+    static auto get = reinterpret_cast<GetDpiFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    UINT dpi = get && w ? get(w) : 0;
+    return dpi > 0 ? int(dpi) : systemDpi();
+}
 
 // A rounded rectangle cut row by row: the right and bottom edges are
 // outside it, and a row's span ends where the corner ellipse passes the
@@ -406,12 +565,25 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
         // bar, and the top strip moves it. The task bar keeps the title,
         // minimises and closes it through the system menu.
         g.closing = false;
+        win32::askedSize = {width, height};
+        const int was = win32::drawingDpi();
+        win32::applyDpi(win32::fittedDpi(win32::systemDpi(), POINT{x, y}, width, height));
         g.main = CreateWindowExW(WS_EX_APPWINDOW, win32::MainClass, win32::widen(t).c_str(),
-                                 WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, x, y, width, height,
-                                 nullptr, nullptr, win32::instance(), nullptr);
+                                 WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, x, y, win32::D(width),
+                                 win32::D(height), nullptr, nullptr, win32::instance(), nullptr);
+        // A window opened on a screen of another density than the system's
+        // is drawn at that one.
+        const int dpi =
+            g.main ? win32::fittedDpi(win32::windowDpi(g.main), POINT{x, y}, width, height) : win32::drawingDpi();
+        if (dpi != win32::drawingDpi()) {
+            win32::applyDpi(dpi);
+            MoveWindow(g.main, x, y, win32::D(width), win32::D(height), FALSE);
+        }
+        if (g.main && win32::drawingDpi() != was) PostMessageW(g.main, win32::ScaleChangedMessage, 0, 0);
     } else {
         SetWindowTextW(g.main, win32::widen(t).c_str());
-        MoveWindow(g.main, x, y, width, height, FALSE);
+        win32::askedSize = {width, height};
+        MoveWindow(g.main, x, y, win32::D(width), win32::D(height), FALSE);
     }
     return g.main != nullptr;
 }
@@ -448,21 +620,14 @@ void setWindowShape(int width, int height, int corner, const int* holeTops, int 
                     int holeSize) {
     auto& g = gui();
     if (!g.main) return;
-    HRGN outline = win32::roundRectRegion(RECT{0, 0, width, height}, corner);
-    for (int i = 0; i < holeCount; ++i) {
-        HRGN hole = win32::roundRectRegion(RECT{holeLeft, holeTops[i], holeLeft + holeSize, holeTops[i] + holeSize},
-                                           holeSize);
-        CombineRgn(outline, outline, hole, RGN_DIFF);
-        DeleteObject(hole);
-    }
-    if (!g.shape) g.shape = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(g.shape, outline, nullptr, RGN_COPY);
-    SetWindowRgn(g.main, outline, TRUE);  // the system owns the region from here
+    g.outline = {width, height, corner, holeLeft, holeSize, std::vector<int>(holeTops, holeTops + holeCount)};
+    win32::cutOutline();
 }
 
 bool windowShapeContains(int x, int y) {
     auto& g = gui();
-    return g.main && (!g.shape || PtInRegion(g.shape, x, y));
+    const int dpi = win32::drawingDpi();
+    return g.main && (!g.shape || PtInRegion(g.shape, win32::middleOf(x, dpi), win32::middleOf(y, dpi)));
 }
 
 void setTitle(const std::string& t) {
@@ -485,7 +650,7 @@ std::uint64_t invalidatedPixels() { return invalidatedSoFar; }
 void invalidate(const Rect& r) {
     if (r.right > r.left && r.bottom > r.top)
         invalidatedSoFar += std::uint64_t(r.right - r.left) * std::uint64_t(r.bottom - r.top);
-    RECT rc{r.left, r.top, r.right, r.bottom};
+    RECT rc{win32::D(r.left), win32::D(r.top), win32::D(r.right), win32::D(r.bottom)};
     if (HWND w = gui().main) InvalidateRect(w, &rc, FALSE);
 }
 
@@ -493,7 +658,7 @@ void paintFrom(const Surface* s, int width, int height) {
     auto& g = gui();
     if (!g.paintDc || !s) return;
     RECT r;
-    RECT all{0, 0, width, height};
+    RECT all{0, 0, win32::D(width), win32::D(height)};
     if (!IntersectRect(&r, &g.paintRect, &all)) return;
     BitBlt(g.paintDc, r.left, r.top, r.right - r.left, r.bottom - r.top, win32::surfaceDc(s), r.left, r.top,
            SRCCOPY);
@@ -522,7 +687,10 @@ Rect windowRect() {
 }
 
 void moveWindow(int x, int y, int width, int height) {
-    if (HWND w = gui().main) MoveWindow(w, x, y, width, height, TRUE);
+    if (HWND w = gui().main) {
+        win32::askedSize = {width, height};
+        MoveWindow(w, x, y, win32::D(width), win32::D(height), TRUE);
+    }
 }
 
 Point clientSize() {
@@ -530,13 +698,14 @@ Point clientSize() {
     if (!w) return {};
     RECT r;
     GetClientRect(w, &r);
-    return {int(r.right), int(r.bottom)};
+    return {win32::logicalSize(int(r.right), true), win32::logicalSize(int(r.bottom), false)};
 }
 
 void resizeClient(int width, int height) {
     HWND w = gui().main;
     if (!w) return;
-    RECT r{0, 0, width, height};
+    win32::askedSize = {width, height};
+    RECT r{0, 0, win32::D(width), win32::D(height)};
     AdjustWindowRectEx(&r, DWORD(GetWindowLongW(w, GWL_STYLE)), FALSE, DWORD(GetWindowLongW(w, GWL_EXSTYLE)));
     SetWindowPos(w, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -582,7 +751,7 @@ Cursor cursor() { return gui().busy ? Cursor::AppStarting : Cursor::Arrow; }
 Point clientToScreen(Point p) {
     HWND w = gui().main;
     if (!w) return p;
-    POINT q{p.x, p.y};
+    POINT q{win32::D(p.x), win32::D(p.y)};
     ClientToScreen(w, &q);
     return {int(q.x), int(q.y)};
 }
@@ -602,9 +771,15 @@ namespace {
 // picture is copied once into a bitmap compatible with the screen and kept
 // for the whole run (DestroyCaret leaves the bitmap to its maker).
 HBITMAP caretPicture(int width, int height) {
-    HBITMAP dib = win32::loadPictureBitmap(101);
+    const int dpi = win32::drawingDpi();
+    HBITMAP dib = dpi == win32::PlainDpi ? win32::loadPictureBitmap(101) : win32::pictureAtDpi(101, dpi);
     BITMAP info{};
-    if (!dib || !GetObject(dib, sizeof info, &info) || info.bmWidth != width || info.bmHeight != height) return nullptr;
+    width = win32::D(width);
+    height = win32::D(height);
+    if (!dib || !GetObject(dib, sizeof info, &info) || info.bmWidth != width || info.bmHeight != height) {
+        if (dib && dpi != win32::PlainDpi) DeleteObject(dib);
+        return nullptr;
+    }
     HDC screen = GetDC(nullptr);
     HBITMAP ddb = CreateCompatibleBitmap(screen, width, height);
     HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
@@ -617,6 +792,7 @@ HBITMAP caretPicture(int width, int height) {
     if (from) DeleteDC(from);
     if (to) DeleteDC(to);
     ReleaseDC(nullptr, screen);
+    if (dpi != win32::PlainDpi) DeleteObject(dib);
     return ddb;
 }
 
@@ -625,12 +801,19 @@ HBITMAP caretPicture(int width, int height) {
 void createCaret(int width, int height) {
     auto& g = gui();
     if (!g.main) return;
-    if (!g.caretBitmap) g.caretBitmap = caretPicture(width, height);
+    g.caretSize = {width, height};
+    const int w = win32::D(width), h = win32::D(height);
     BITMAP info{};
-    bool picture = g.caretBitmap && GetObject(g.caretBitmap, sizeof info, &info) && info.bmWidth == width &&
-                   info.bmHeight == height;
+    // Made again when the resolution changed its size.
+    if (g.caretBitmap && GetObject(g.caretBitmap, sizeof info, &info) && (info.bmWidth != w || info.bmHeight != h)) {
+        DeleteObject(g.caretBitmap);
+        g.caretBitmap = nullptr;
+    }
+    if (!g.caretBitmap) g.caretBitmap = caretPicture(width, height);
+    bool picture = g.caretBitmap && GetObject(g.caretBitmap, sizeof info, &info) && info.bmWidth == w &&
+                   info.bmHeight == h;
     // The picture is the caret's look; without it a grey bar stands in.
-    CreateCaret(g.main, picture ? g.caretBitmap : reinterpret_cast<HBITMAP>(1), width, height);
+    CreateCaret(g.main, picture ? g.caretBitmap : reinterpret_cast<HBITMAP>(1), w, h);
     g.caretMade = true;
     g.caretHides = 1;  // a new caret is hidden until shown
     g.caretAt = {0, 0};
@@ -661,7 +844,7 @@ void setCaretPos(int x, int y) {
     auto& g = gui();
     if (!g.caretMade) return;
     g.caretAt = {x, y};
-    SetCaretPos(x, y);
+    SetCaretPos(win32::D(x), win32::D(y));
 }
 
 bool caretVisible() {
@@ -710,7 +893,9 @@ bool addTooltip(int id, const Rect& r, const std::string& text) {
     // is never freed while the window is there.
     static std::vector<std::wstring*> kept;
     kept.push_back(new std::wstring(win32::widen(text)));
-    return win32::addTool(g.tips, g.main, UINT(id), RECT{r.left, r.top, r.right, r.bottom}, kept.back()->data());
+    return win32::addTool(g.tips, g.main, UINT(id),
+                          RECT{win32::D(r.left), win32::D(r.top), win32::D(r.right), win32::D(r.bottom)},
+                          kept.back()->data());
 }
 
 // ---- the floating timer window ------------------------------------------
@@ -722,17 +907,19 @@ bool openTimerWindow(const TimerWindowSpec& spec) {
     g.timerFace = spec.face;
     g.timerTitle = spec.title;
     g.timerLastPainted.clear();
+    const int side = win32::D(spec.size);
     HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, win32::TimerClass, win32::widen(spec.title).c_str(),
-                             WS_POPUP, spec.x, spec.y, spec.size, spec.size, nullptr, nullptr, win32::instance(),
-                             nullptr);
+                             WS_POPUP, spec.x, spec.y, side, side, nullptr, nullptr, win32::instance(), nullptr);
     if (!w) return false;
     g.timerWindow = w;
+    g.timerSize = spec.size;
+    g.timerCorner = spec.cornerEllipse;
     win32::setOpacity(w, spec.opacity);
-    SetWindowRgn(w, win32::roundRectRegion(RECT{0, 0, spec.size, spec.size}, spec.cornerEllipse), TRUE);
+    SetWindowRgn(w, win32::roundRectRegion(RECT{0, 0, side, side}, win32::D(spec.cornerEllipse)), TRUE);
     g.timerTips = win32::createTooltip(w);
     if (g.timerTips) {
         SendMessageW(g.timerTips, TTM_SETMAXTIPWIDTH, 0, win32::TipWidth);
-        win32::addTool(g.timerTips, w, 0, RECT{0, 0, 50, 100}, LPSTR_TEXTCALLBACKW);
+        win32::addTool(g.timerTips, w, 0, RECT{0, 0, win32::D(50), win32::D(100)}, LPSTR_TEXTCALLBACKW);
     }
     ShowWindow(w, SW_SHOWNOACTIVATE);
     return true;
