@@ -16,12 +16,12 @@
 
 namespace {
 
-struct LayoutChoice {
+struct FuzzLayout {
     TaskLayout layout;
     const char* ending;
 };
 
-LayoutChoice layoutFrom(std::uint8_t header) {
+FuzzLayout layoutFrom(std::uint8_t header) {
     switch (header & 3) {
         case 0: return {TaskLayout::Rows10, ".pom"};
         case 1: return {TaskLayout::Rows15, ".pm1"};
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     FuzzWorld& w = fuzzWorld();
     App& a = *w.app;
-    LayoutChoice choice = layoutFrom(data[0]);
+    FuzzLayout choice = layoutFrom(data[0]);
     std::vector<unsigned char> bytes(data + 1, data + size);
 
     TaskFileImage img = decodeTaskFile(bytes, choice.layout);
