@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Klemmora (Release), prepares the working directory once and starts it.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and runs the whole test suite headless, then builds the
 # suite again with AddressSanitizer and UndefinedBehaviorSanitizer and runs it
 # there; any sanitizer report fails the run, and so does a compiler warning

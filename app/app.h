@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole state of one run of the program, one instance of each record.
 // A test builds a fresh program state with `App a;` and throws it away.
 #pragma once

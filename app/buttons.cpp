@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture buttons live inside the page pictures; presses and releases
 // are hit-tested against a fixed table, and an action runs only for a press
 // and a release on the same button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eleven picture buttons drawn on the sheet, and their tooltips.
 #pragma once
 #include "platform/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program has no selection: the clipboard works on whole lines. Pasted
 // text is typed at the caret as if it came from the keyboard. The typing is
 // played on a copy of the lines first (sheet/paste.h), because a clipboard

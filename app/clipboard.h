@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-line copy, cut and paste through the system clipboard.
 #pragma once
 #include <string_view>

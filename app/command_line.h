@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line: the few options that answer without opening a window.
 #pragma once
 #include <optional>

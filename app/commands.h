@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command table, the function keys, the Ctrl shortcuts and the context menu.
 #pragma once
 #include "platform/modal.h"

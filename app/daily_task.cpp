@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the day's sheet at start-up, saving it, and the save prompt.
 #include "app/daily_task.h"
 

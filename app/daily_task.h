@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The day's To-do Sheet file: load at start, save, open, import, new list.
 #pragma once
 #include <string>

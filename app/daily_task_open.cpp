@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open, Import Task Descriptions and New To-do List: commands that replace
 // the To-do Sheet in memory.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the data files (daily-task sheets, the inventory, the
 // month statistics). A file that is there but cannot be read is reported by
 // name once and is never written over for the rest of the run: an empty page

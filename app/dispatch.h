@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's one dispatcher. What the program "sends" to its own
 // window is a direct call of it, which runs to its end before the caller
 // goes on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each line is a field of its own: up to 60 characters from x = 60, added
 // only while the caret is left of x = 425. Every change is drawn at once,
 // one character cell at a time, so an edit repaints only what it touches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line editor: typing, deleting, caret keys and caret placement by click.
 #pragma once
 

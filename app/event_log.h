@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Logging into the run's event log, and the Check-Up command.
 #pragma once
 #include <string>

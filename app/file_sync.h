@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data files may be changed by another program while Klemmora runs: a
 // sync tool delivering another machine's edits, a network share, a second
 // copy on another desktop. Klemmora remembers what it last read from or

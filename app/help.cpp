@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program explains itself in two small boxes and sends the user to the
 // maker's web pages for everything longer.
 #include "app/help.h"

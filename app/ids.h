@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identifiers of the main window's message interface: its commands (menu
 // items, buttons, other programs), its private messages and its timers. A
 // leaf header, so that a file naming a command need not see the dispatcher.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inventory is the scrambled text block alone. Its path is absolute, so
 // the file stays in the working directory wherever the current one moved.
 #include "app/inventory_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Activity Inventory file "InvList.txt" in the working directory.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Klemmora: a sheet of paper for working by the Pomodoro method.
 #include "app/app.h"
 #include "app/command_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page switching and the state of the To-do Sheet's lines as the commands see it.
 #pragma once
 #include "sheet/sheet_model.h"

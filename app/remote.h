@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running copy's message interface for other processes: a second start
 // of the program hands over to the running copy through it, and other
 // programs of the same user may send the window's public messages.

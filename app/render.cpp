@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing is retained and incremental: every change goes into the page
 // pictures, only the changed rectangle is invalidated, erasing copies from
 // the clean skin, and painting copies the shown picture to the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page pictures, skins, pens and fonts, and the shared drawing operations.
 // Every page has a bright picture shown with the focus and a dim one shown
 // without it; both receive every drawing, and erasing copies from clean skins.

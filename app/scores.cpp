@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marks beside each To-do task, the day's counters they feed, and the
 // copy of those counters into today's record of the month: the commands that
 // ask, draw and save around the marks model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Score marks on To-do lines, the day's tally and today's month record.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's end when nobody is there to answer: a termination signal,
 // a hang-up, Ctrl+C in the terminal, or the desktop session's end.
 #pragma once

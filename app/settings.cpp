@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Settings dialog: its rules live here, the dialog only shows them.
 #include "app/settings.h"
 

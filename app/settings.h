@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings of the run and the Settings dialog.
 #pragma once
 #include "storage/settings.h"

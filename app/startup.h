@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, window creation, shutdown and the window's own events.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page 2 holds no state of its own: every entry redraws it completely from
 // the month's records, so it always shows today's latest counters.
 #include "app/stats_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The month's statistics page: three charts drawn from the month's records.
 #pragma once
 #include <vector>

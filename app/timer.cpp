@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The countdown reads a clock that keeps counting while the machine sleeps,
 // so a run lasts its minutes of real time however late its ticks come; the
 // 1-second window timer only refreshes what is shown. A Pomodoro ends with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Pomodoro countdown with its breaks, and the floating timer window.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small floating window that shows the minutes left. Its place on the
 // screen lives in the settings, so every new window opens where the last one
 // was left, also after a restart.

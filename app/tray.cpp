@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon draws the minutes with the timer window's digits, but only
 // when the minute number changes: the icon is handed to the desktop as a new
 // picture each time, which costs far more than the timer window's repaint.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon that shows the minutes left, and the desktop notification
 // when a run is over.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Now and then the program asks the maker's web site for the published
 // version. The request runs in a worker thread so that the page never
 // freezes; the worker hands every log line and its one question to the UI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The background check for a newer published version and its notice.
 #pragma once
 #include <string>

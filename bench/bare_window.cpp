@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for start-up figures: a bare Qt window that paints one
 // 670 x 865 picture (at the device's resolution), then reports the moment of its first frame and quits.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints Klemmora's figures: start-up to the first painted frame and peak
 // memory against a bare Qt window, the cost of typing, pasting and one timer
 // tick, and the CPU time and accuracy of a real Pomodoro; the four figures

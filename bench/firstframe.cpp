@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Klemmora's real start-up, reporting the moment of its first painted frame;
 // it ends once what start-up leaves for after that frame is done too (the
 // Activity Inventory made ahead, the tray icon where the desktop has a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The long run: N Pomodoro cycles (default 1000) driven tick by tick through
 // the program's dispatcher by a scripted user, on real files, pictures and
 // a real settings file, with a check of every count and every file after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak resident memory of this process, as its own address space saw it.
 // A parent's rusage cannot give this: the child's count starts from the
 // parent's memory it was forked with, so a benchmark that has grown would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real Pomodoro of the length stored in the settings, on a real window with
 // the timer window open and, where the desktop has one, the tray icon; reports
 // the CPU time used by the end of each minute and how far its end lies from

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmark programs (Release) and prints Klemmora's figures, each
 # beside its limit, with real windows under a virtual X server that has a
 # tray (tint2) and a notification daemon (dunst on a session bus of its own),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes build_stamp.h with the time the event log names as the build's:
 # SOURCE_DATE_EPOCH when the environment sets it (as Debian's package build
 # does), else the date of the last commit, so that two builds of the same

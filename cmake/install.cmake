@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed layout (GNUInstallDirs), the desktop files and the Debian
 # package. Included by the top-level CMakeLists.txt once the targets exist.
 include(GNUInstallDirs)

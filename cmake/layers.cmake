@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of the program's logic, lowest first, and the folders each one
 # uses. The build links exactly these (one library per folder), and the
 # layer check of the test suite fails on an #include that goes outside them.

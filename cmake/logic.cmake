@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's logic: no Qt here. The build keeps it that way, because these
 # libraries get no Qt header folder, and the layer tests check that none is
 # included and no Qt symbol referred to. One library per folder, linked as

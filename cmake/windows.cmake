@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build: the same logic on a platform layer written directly on
 # Win32 (platform/win32), without Qt. Cross-built from Linux with
 # cmake/toolchain-mingw64.cmake; scripts/build-windows.sh drives it.

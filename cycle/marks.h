@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marks beside the To-do tasks and the day's counters they feed. This is
 // the model under the score commands: it neither asks nor draws, so loading
 // or redrawing a sheet can count its marks without repeating any command.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The day's counters of the open sheet and the month's records.
 #pragma once
 #include <cstdint>

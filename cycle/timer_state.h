@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The countdown's state: idle, Pomodoro, question, break.
 #pragma once
 #include <cstdint>

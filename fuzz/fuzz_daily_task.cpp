@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Daily-task files in their three layouts. The bytes go through the decoder
 // and through the Open command on a real file, so the stored marks replay
 // through the scoring rules and the sheet is drawn.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Activity Inventory file: the bytes are read by the loader from the
 // real file in the working directory and drawn onto page 1, as at start-up;
 // then the first loaded lines are edited once the way a user would, since a

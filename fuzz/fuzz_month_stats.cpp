@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The month statistics file: read as during window creation from the real
 // file, then the statistics page is drawn from what was read.
 #include <cstring>

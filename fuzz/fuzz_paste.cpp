@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pasted text: the bytes go onto the system clipboard as Windows-1252 text
 // and are pasted into a page that already holds a few typed lines, through
 // the paste command, Ctrl+V or the Paste button; typing the same text one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply of the maker's version page, as the update check's worker reads
 // it: at most ReplyBufferBytes from the connection, searched for the marker,
 // the published version then compared with the program's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as the fuzz targets see it: started once per fuzzing process
 // the way it starts for a user, then fed one input after another.
 #pragma once

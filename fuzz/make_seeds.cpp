@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzz targets' seed inputs into fuzz/corpus/<target>/: a handful
 // of small, well-formed examples per target, made with the program's own
 // encoders so the fuzzers start from files the program writes itself.

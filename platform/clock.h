@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clock for measuring how long something lasts: it never goes back when
 // the wall clock is set, and it keeps counting while the machine sleeps.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows-1252 code page of line text, shared by every backend. Only
 // the bytes 0x80 to 0x9F stand for characters of other numbers; the five of
 // them the code page leaves unset keep their own number, as the desktop's

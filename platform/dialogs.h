@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's dialogs, one table each: the controls with their ids, texts
 // and places. The logic fills and reads the controls by these ids; the window
 // side builds and places every dialog from the same table, so the two can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Events from the window system, delivered one at a time on the UI thread to
 // the program's dispatcher.
 #pragma once

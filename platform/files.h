@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders. Failures leave an error number for lastError().
 #pragma once
 #include <cstddef>

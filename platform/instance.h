@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running copy of the program per working directory, and the local
 // message interface through which other processes of the same user reach
 // that copy. Messages are short text lines; the program decides what they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modal interaction: message boxes, popup menus, the program's dialogs and
 // the file chooser. Every call can be answered by a scripted user (tests),
 // which also sees exactly what would have been shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small services: clock, sound, browser, clipboard, HTTP, operating system
 // facts and running work on the UI thread.
 #pragma once

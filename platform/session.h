@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the process or of the desktop session, as the program learns
 // of it: a termination signal, a hang-up, an interrupt from the terminal, or
 // the session manager asking its programs to save before a logout.

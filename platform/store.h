@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store of the user ("the registry"): a main key with values
 // and a "settings" subkey. Names are addressed as "value" or "settings/value".
 #pragma once

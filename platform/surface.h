@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen pictures with the few drawing operations the pages need:
 // copy / AND / OR blits, byte-wise text output, character widths and pens.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop around the program: the system tray's icon with its menu, and
 // the desktop's notification service.
 #pragma once

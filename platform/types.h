@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plain records shared by the program's logic and its platform layer.
 #pragma once
 #include <cstdint>

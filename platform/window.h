@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Services of the main window, the floating timer window and the notice
 // window, plus window timers. Events come back through the dispatcher
 // registered with runMessageLoop (platform/events.h).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence's SPDX identifier at the top of every source, CMake and
 # shell file that git tracks, once: a file that names it already in its first
 # lines is left alone, so the script may be run again at any time.

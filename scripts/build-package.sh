@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Klemmora (build-package/klemmora_<version>_<arch>.deb),
 # installing what the build needs first. Install it with
 #   sudo apt-get install ./build-package/klemmora_*.deb

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds Klemmora for 64-bit Windows with MinGW-w64 and packs
 # klemmora.exe, klemmora-setup.exe, the fonts and the licences into
 # build-win/Klemmora-<version>-win64.zip, which a Windows user unpacks and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs Klemmora and starts the installed program on a new account (an
 # empty home): it must map its pictures from the installed data folder and
 # prepare its working directory by itself.

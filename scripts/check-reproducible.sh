@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program twice from the same source, each time in a fresh build
 # folder, and compares the two programs byte for byte; a difference (a time,
 # a folder name) means two builds of one commit could not be checked against

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # klemmora.exe itself on a 192 dpi desktop under Wine, the way a user meets
 # it: the set-up, the program's start with its manifest, a click on the
 # first task line, typed text. The window must be 1340 x 1730, and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installer under Wine in its silent mode (/S), as an administrator
 # deploying it would run it: it installs for the user into
 # %LOCALAPPDATA%\Programs\Klemmora with a Start-menu entry and an uninstaller

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # klemmora-setup.exe under Wine, as the installer runs it (/S: no box, the
 # result in its exit code): it names the working
 # directory in HKEY_CURRENT_USER\SOFTWARE\klemmora (read back with Wine's own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages a build needs when they are missing.
 # Sourced by run.sh and test.sh; usage: ensure_packages NAME...
 ensure_packages() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end check of the Windows build under Wine, against the Linux build:
 # each runs its set-up program, then the program on a virtual X server with a
 # window manager and a tray, where the same keys and clicks type three tasks

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the style (.clang-format) and looks for faults (.clang-tidy).
 # Too slow for every CI run; run it before a merge.
 # Usage: scripts/lint.sh [FILE...]   (default: every C++ source the git tree

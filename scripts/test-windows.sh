@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-builds the Windows suite and runs it under Wine, headless on a
 # virtual X server, in a Wine prefix of its own that is thrown away after.
 # Usage: scripts/test-windows.sh [build folder]   (default build-win)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preparing a user's working directory: shared by klemmora-setup and by the
 // program's first start on an account that has no settings file yet.
 #pragma once

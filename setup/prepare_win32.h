@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preparing a user's working directory on Windows: shared by
 // klemmora-setup.exe and by the program's first start on an account that
 // has no settings yet. The sounds and the offline help pages travel inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // klemmora-setup: prepares a user's working directory once. It names the
 // folder in the settings store when none is named yet, makes the folders the
 // program expects, and installs the sounds and the offline help pages. It

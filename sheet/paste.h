@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a paste does to a page's lines, worked out on the bytes alone.
 //
 // A paste types the clipboard's text at the caret as the keyboard would, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two text pages in memory (the day's To-do Sheet and the Activity
 // Inventory) and the view onto the shown page.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A month's figures as the statistics page and the CSV export show them.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The month file is MonthStats scrambled as one 496-byte block.
 #include "storage/month_stats.h"
 

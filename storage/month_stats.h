@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The month statistics file: read at start, written at exit.
 #pragma once
 #include <cstdint>

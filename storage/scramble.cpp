@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every data file of the program is scrambled byte by byte with a fixed key
 // and a two-bit carry taken from the previous scrambled byte. The carry
 // comes from the scrambled side in both directions, so any prefix of a

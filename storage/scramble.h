@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte scrambling of every data file of the program.
 #pragma once
 #include <cstddef>

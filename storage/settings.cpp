@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings live in the user's settings store; a missing value is written
 // back with its default, so the store always shows what the program uses.
 #include "storage/settings.h"

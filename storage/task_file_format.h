@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte layouts of the daily-task file (current and the two older ones)
 // and the scrambled text block it shares with the inventory file.
 #pragma once

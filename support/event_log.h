@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagnostic event log: plain lines appended by every part of the program.
 #pragma once
 #include <cstddef>

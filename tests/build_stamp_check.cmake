@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The build's stamp: SOURCE_DATE_EPOCH when set, else the last commit's
 # date, else the epoch outside a checkout; never the clock.
 #   cmake -DSOURCE_DIR=... -DSCRATCH=... -P build_stamp_check.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh, complete program for each test: a temporary working directory,
 // a real settings file, real pictures and fonts on Qt's offscreen platform
 // (tests/world/world.h). The only stand-in is the scripted user at boxes,

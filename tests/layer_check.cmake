@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file of the program includes, directly or through another
 # header, something its folder may not use: a folder the layer table
 # (cmake/layers.cmake) does not give it, a platform backend, or Qt outside

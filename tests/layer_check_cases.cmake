@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shows that the layer check (tests/layer_check.cmake) fails on a forbidden
 # include in each spelling that once slipped past it, and passes a small
 # tree that keeps to the table. Each case is a tree of a few files made from

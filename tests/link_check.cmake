@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when one of the program's libraries calls a function another of them
 # defines without linking it (directly or through what it links), or when a
 # library of the logic refers to any Qt symbol. The calls are read from the

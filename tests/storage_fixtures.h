@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Daily-task, inventory and month files built byte by byte for the storage
 // tests, and a real write failure: a file size limit makes writes stop
 // part-way with an error, as a full disk does.

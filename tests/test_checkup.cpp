@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The event log and the check-up report.
 #include <cstdio>
 #include <filesystem>

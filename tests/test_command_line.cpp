@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, run the real way: the built program as a child process,
 // its standard output and exit code checked. The child has no display and no
 // Qt platform named, so making a window would abort it.

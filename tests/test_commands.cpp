@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The context menu, the function keys and the picture buttons on the sheet.
 #include <filesystem>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The day's counters that have no mark of their own (abandoned Pomodoros,
 // the day-used flag) live in the daily-task file like the marks. A sheet
 // that was saved, then only gained such a count, must still be offered for

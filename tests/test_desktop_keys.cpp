@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keys typed on the real main window and real message boxes answered with
 // real keys: the desktop's QKeyEvents go through the window's own key
 // translation, as a person's typing does, and nothing stands in for the boxes.

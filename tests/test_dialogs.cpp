@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's real dialogs as the window side builds them from the shared
 // tables, on Qt's offscreen platform: every control where its table puts it,
 // with its id's value and its text, nothing cut off, and keys that go in as

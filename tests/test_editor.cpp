@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line editor driven through the dispatcher with the real sheet font.
 #include <cstring>
 

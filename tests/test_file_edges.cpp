@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save does to the things around a file: a symbolic link stays a
 // link and its target gets the new content, a file keeps its permission bits
 // and owner, missing folders are made without moving the current directory,

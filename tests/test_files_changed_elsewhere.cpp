@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data files changed by another program while the program runs (a sync
 // tool, a network share), runs over midnight and month ends, old file
 // names, and the counters' bounds. Real files, the real program state, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first start on an account without a settings file prepares the
 // working directory by itself, the same way klemmora-setup does.
 #include <sys/stat.h>

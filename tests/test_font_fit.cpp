@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet's faces against the room the page layout gives their texts:
 // every face the Settings dialog offers, drawn by whatever stands in for it
 // here, keeps the headings clear of the file title, the day numbers apart

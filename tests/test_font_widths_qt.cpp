@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widths of the sheet's fonts as Qt's own text measuring gives them:
 // bytes the face has no glyph for are measured only when first asked for,
 // from the face Qt falls back to.

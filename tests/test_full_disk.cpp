@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving onto a disk that is really full: the working directory is a
 // 64 KiB memory file system filled to the last block, so every write of a
 // data file ends with "No space left on device". The old files must stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults the fuzz targets (fuzz/) found, kept as plain tests: each starts
 // from the file the fuzzer made up and edits it as a user would.
 #include <cstring>

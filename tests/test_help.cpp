@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help and About boxes, the maker's pages and the donation prompt.
 #include <filesystem>
 

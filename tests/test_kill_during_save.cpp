@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save interrupted at any moment, the way a crash or a killed process
 // interrupts it: a helper process saves the three data files over and over
 // with the program's own savers, and is killed with SIGKILL after delays

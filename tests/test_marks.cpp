@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The marks model on its own: no window, no boxes, no pictures.
 #include <gtest/gtest.h>
 

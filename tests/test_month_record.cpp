@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Today's month record counts what was done today, whichever sheets it was
 // done on: New To-do List, Import and Open of today's file keep the counts of
 // the sheet they replace, and a start-up the same day neither lets a stale

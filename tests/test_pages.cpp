@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page switching, the pictures of the pages and the window's outline.
 #include <cstring>
 

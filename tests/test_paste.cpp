@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pasting huge clipboard texts: what lands on the page must be exactly what
 // typing the text one character message at a time gives, bytes, caret and
 // pictures alike, while the paste itself passes over what cannot land.

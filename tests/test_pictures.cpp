@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page skins as the program loads them: mapped from the unpacked copies
 // the build makes, or decoded from the PNG when a copy is missing or damaged.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's life as a process, with real processes: a termination
 // signal after typing saves the work, a second start hands over to the
 // running copy, a socket left by a killed copy does not block the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Score marks on To-do lines, the day's tally, today's month record and the
 // bad-poms indicator.
 #include <cstring>

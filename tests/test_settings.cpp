@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store, the start counter and the Settings dialog.
 #include "app/dispatch.h"
 #include "app/settings.h"

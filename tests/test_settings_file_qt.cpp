@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file on this platform (an INI file that QSettings writes):
 // when what the program stores reaches the disk.
 #include "app/startup.h"

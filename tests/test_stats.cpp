@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The month statistics page, checked on the real pixels of page 2.
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Pomodoro countdown driven tick by tick through the dispatcher, its
 // breaks, its question, and the floating timer window.
 #include <algorithm>

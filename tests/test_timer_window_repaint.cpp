@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer window on Qt's offscreen platform while a Pomodoro runs: it is
 // asked to repaint every second, but paints only when a digit changed, and
 // then only the digit that changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon's decisions and menu, and the desktop notification at the end
 // of a run, sent over a real session bus to a small notification server.
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two working copies of the program on one working folder stand for two
 // machines whose folders a sync tool keeps the same: each has its own
 // settings and runtime folder (so each is the only copy of its "machine"),

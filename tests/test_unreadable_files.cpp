@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Something that cannot be read in place of a data file: a pipe, a folder,
 // a link to a device, or a file the user has no rights to. A whole session runs in a process of
 // its own (start, Open and Import of that path, typing, Ctrl+S, Exit), so a

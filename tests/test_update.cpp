@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version check against a real HTTP server on the loopback interface.
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a Wayland session the program asks Qt for X11 (XWayland) unless the user
 // chose a platform.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window and timer window on Qt's offscreen platform, driven
 // by real mouse events: tooltips that show while another window is active,
 // the timer tooltip's line width, and the window moved by its top strip

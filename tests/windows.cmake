@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The suite for the Windows build: GoogleTest from Debian's source package,
 # built with the cross compiler, and the test files that need nothing but
 # the platform interface. CTest runs the result under Wine

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the screenshot scripts inside their virtual X session: a plain
 # desktop colour, so the sheet's punched holes and the timer's round corners
 # show what is behind them instead of black, and a window manager. What a

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Rebuilds tools/makeart and regenerates every picture, the icons and the
 # sounds under resources/. The output is deterministic: rerunning it on the
 # same system gives identical files.

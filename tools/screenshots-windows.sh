@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's screenshots of the Windows build: klemmora.exe under
 # Wine on a virtual X server with Openbox, on the same demo day and month as
 # tools/screenshots.sh (the Linux demo tool writes the files straight into

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's screenshots: the real program under a virtual X server
 # with a window manager and a panel, on a demo day and month.
 # Output in docs/: shot-todo.png, shot-inventory.png, shot-stats.png (the

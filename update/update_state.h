@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flags shared between the UI thread and the version-check worker.
 #pragma once
 #include <atomic>

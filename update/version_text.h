@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version page's text: where the published version stands in it and how
 // two version texts compare. No thread, no window: the worker calls these.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every backend of the platform layer does the same way, written once
 // on the layer's own interface (no toolkit, no system headers).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The suspend-aware clock on Linux is CLOCK_BOOTTIME; where a system lacks
 // it, CLOCK_MONOTONIC still never goes back, it only stands still in sleep.
 #include <time.h>

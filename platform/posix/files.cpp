@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files on POSIX. Replacing a file always goes through a temporary file in
 // the same folder, so a failed or interrupted save never damages the old one.
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether the program holding the X11 clipboard answers at all, asked with
 // a wait of the program's own. Qt's own read waits five seconds for each of
 // its requests to an owner that never answers, three requests in a row, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the program's dialogs from their tables (platform/dialogs.h):
 // the dialog font, its units, and the dialog's place over its owner.
 #pragma once

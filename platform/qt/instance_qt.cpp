@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running copy's local socket. It lives in the user's runtime folder
 // (or a private folder of the user's in the temporary folder), is open to
 // the user alone, and answers only peers of the same user. A short-lived

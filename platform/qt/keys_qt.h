@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key presses as the program's dispatcher takes them: Windows virtual-key
 // codes, modifier flags and the character codes a key types.
 #pragma once

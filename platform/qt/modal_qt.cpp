@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes, popup menus, the program's dialogs and the file chooser,
 // each answerable by a scripted user instead of a person.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt Multimedia and Qt Network, with the audio libraries and the Kerberos
 // and proxy libraries they pull in, take a few megabytes and a share of the
 // start-up that many runs never need: a sound plays only where the user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds and loads the sound and HTTP modules (see modules.h): beside the
 // program in the build folder, in the library folder once installed.
 #include <dlfcn.h>

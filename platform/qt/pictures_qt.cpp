@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped pictures. The large page skins are mapped from the unpacked
 // copies the build leaves beside them; a PNG without one is decoded on a
 // background thread when asked ahead, because that takes tens of

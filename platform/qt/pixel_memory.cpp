@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory for large pictures, mapped with its pages already in place.
 // Touching fresh memory one page at a time costs a fault per 4 KiB, which on
 // some machines (virtual ones above all) made up most of the start-up time;

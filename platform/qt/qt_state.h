@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt backend's own state: one record for the whole backend.
 #pragma once
 #include <QFont>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's session bus serves Qt's accessibility bridge, the tray and
 // the notifications. Qt waits for its answers without a time limit while it
 // starts, so a bus that takes connections but never answers (its daemon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Termination signals and the desktop session's end, turned into calls on
 // the UI thread. A signal handler may do next to nothing, so it only writes
 // the signal's number into one end of a socket pair; the event loop watches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store on QSettings (an INI file in the user's configuration
 // folder on this platform). Values of the main key are top-level keys, those
 // of the "settings" subkey live in the [settings] group.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen pictures on QImage, with GDI-like state: a selected font, pen,
 // text colour and current position per picture.
 #include <QFontInfo>

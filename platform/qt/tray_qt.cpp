@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon through QSystemTrayIcon, notifications through the
 // freedesktop notification service on the session bus.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture kept unpacked: a 32-byte header, then its rows of RGB32 pixels
 // as this machine holds them in memory. The build makes one from each large
 // PNG, so that start-up maps pixels instead of inflating them. A running

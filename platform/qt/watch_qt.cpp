@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders and files watched for another program's changes (a sync tool
 // delivering another machine's edits). A file replaced by a rename is a new
 // file, which its folder's watch sees; a file written in place is seen by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt widgets behind the main window, the caret, the floating timer
 // window and the notice window. They only translate events; the program's
 // dispatcher decides everything.

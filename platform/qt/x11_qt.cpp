@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program asks of an X11 server directly, where Qt's way costs a
 // wake-up per second for as long as a countdown runs, or is coarser than
 // the device's pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clocks on Windows. GetTickCount64 keeps counting while the machine sleeps
 // and never goes back when the wall clock is set.
 #include <windows.h>

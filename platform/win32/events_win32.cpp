@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message loop and the program's one dispatcher.
 #include "platform/win32/gui_win32.h"
 // after windows.h

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files on Windows. Replacing a file always goes through a temporary file in
 // the same folder, flushed to disk and moved over the old one with
 // MoveFileExA, so a failed or interrupted save never damages the old file.

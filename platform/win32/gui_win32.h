@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window half of the Win32 backend: its one state record and the few
 // helpers its files share. Nothing outside platform/win32/ includes this.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version check's GET with WinHTTP, called on the worker thread. Every
 // step waits at most for what is left of the time allowed, and the body is
 // taken only up to the bound, so a server that never ends its page costs no

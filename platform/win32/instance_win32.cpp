@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running copy of a working directory on Windows: a named mutex says
 // whether one runs (the system frees it when that copy ends, however it
 // ends), and a named pipe carries the other processes' lines to it. Both

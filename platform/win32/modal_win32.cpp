@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes, popup menus, the program's dialogs and the file chooser on
 // Win32, each answerable by a scripted user instead of a person. The
 // dialogs are real dialog templates, built in memory from the tables in

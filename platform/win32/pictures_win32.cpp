@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped pictures: bitmap resources of the program under their
 // numbers, made at build time from resources/pictures/*.png. A program
 // built without them (the test suite) reads the same bitmaps from the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows program's resources: each picture of resources/pictures as a
 # BITMAP under its number, the icon and a version resource. ImageMagick's
 # convert turns the PNGs into bitmaps on the build machine; the bitmaps also

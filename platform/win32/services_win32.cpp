@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small services on Win32: sound, web pages, the clipboard, HTTP, the
 // system's version and calls onto the UI thread.
 #include <windows.h>

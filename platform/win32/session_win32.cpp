@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the process or of the desktop session on Windows: Ctrl+C,
 // Ctrl+Break or the console closing (for a program started from one), and
 // the session's end (WM_ENDSESSION at the hidden window). The console's

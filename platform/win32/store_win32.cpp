@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store in the registry. Every value is read and written under
 // HKEY_CURRENT_USER\SOFTWARE\klemmora, which an ordinary user may write; the
 // working directory alone is also looked for under HKEY_LOCAL_MACHINE, where

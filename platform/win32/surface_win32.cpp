@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Off-screen pictures as DIB sections, each with its own memory device
 // context that keeps the selected font, pen, text colour and current
 // position, as the pages expect of a GDI context.

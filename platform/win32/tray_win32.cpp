@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon through Shell_NotifyIcon, on a hidden window of its own
 // that receives the icon's clicks; the end of a Pomodoro is told by a
 // balloon of the same icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Win32 files share among themselves: the UI thread's hidden
 // window (calls from other threads and the session's end arrive there) and
 // the answer a message box gets while nobody is there to see it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, the floating timer window and the update notice on
 // Win32, with the window timers, the caret and the buttons' tooltips. Every
 // message the program cares about becomes one plat::Event for its

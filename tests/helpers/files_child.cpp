@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole session of the program in a process of its own, for the tests
 // that put something unreadable (a pipe, a folder, a file without rights) in
 // place of a data file: such a file must not hang the start or a command,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A separate process that saves the daily-task, inventory and month files
 // with the program's own savers, for the test that kills it at random
 // moments. It runs without the window backend, so it starts fast and has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as its entry routine runs it, for the tests of its life as a
 // process: signals, a second start, messages from other programs. The
 // settings store and the runtime folder come from the environment, as for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet on a dense screen: the suite runs this program once per device
 // pixel ratio (QT_SCALE_FACTOR on Qt's offscreen platform), and each run
 // checks that the pages are drawn at the device's resolution, not blown up

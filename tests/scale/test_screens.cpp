@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet on screens smaller or denser than it was drawn for, on Qt's
 // offscreen platform given two screens side by side: a 1366 x 768 laptop
 // screen at ratio 1 and, right of it, a 1600 x 1200 one at ratio 2. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet on a denser screen: the window, its text, its outline, the
 // caret and the mouse at the system's resolution (the suite runs once at
 // 96 dpi and again with the desktop set to 144 and 192). The program's

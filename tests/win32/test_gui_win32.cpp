@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 window layer's own contract: what the real windows, dialogs and
 // message boxes do with real messages and keys, where the platform-neutral
 // tests answer through the scripted user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 layer's own promises, on real files, the real registry (of the
 // Wine prefix or the machine), a real named pipe and the real clipboard.
 #include <winsock2.h>

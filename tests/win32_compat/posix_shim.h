@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The few POSIX calls the shared test fixtures use, on Windows. Included
 // before every file of the Windows suite; the real program never sees it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs built programs as child processes: the program under test, its
 // helpers, the set-up program. Between fork and exec the child makes only
 // async-signal-safe calls, as the parent has threads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program without a desktop, set up one way for the tests, the fuzz
 // targets, the benchmarks and the tools: the window backend (Qt's offscreen
 // platform unless a real display is wanted), a temporary folder with the

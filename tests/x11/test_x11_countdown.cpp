@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A running countdown on a real X server (the suite starts this program
 // under Xvfb): the title the window manager reads and the marker the user
 // sees change every second, while the program keeps hearing of the changes

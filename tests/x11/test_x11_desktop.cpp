@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a desktop: a real X server (the suite starts this program
 // under Xvfb) with the Openbox window manager, and a tint2 panel where a tray
 // is wanted. What the window manager and the panel make of the program's

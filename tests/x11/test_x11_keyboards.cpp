@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing on a real X server (the suite starts this program under Xvfb) with
 // the layouts people write with, set by setxkbmap, and keys pressed through
 // the server by xdotool: dead keys, Compose, AltGr and Ctrl shortcuts on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet on a real X server (the suite starts this program under Xvfb,
 // openbox and a tint2 panel): on a 1366 x 768 screen every row is inside
 // the work area the panel leaves, at a device pixel ratio above 1 the

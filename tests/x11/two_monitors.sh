@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on the current X display split into two monitors side by
 # side, as Qt then sees two screens: "low", 1280 x 1024 at ratio 1, and
 # right of it "high", 2560 x 2048 at ratio 2. The server must run with

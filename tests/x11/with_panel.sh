@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on the current X display under openbox with a tint2 panel,
 # once the window manager has published the work area the panel leaves:
 # KLEMMORA_WORKAREA then holds it as x,y,width,height.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a believable day and month into a working directory, through the
 // program's own operations, for the screenshots of the README.
 // Usage: klemmora_demo   (the working directory is the one named in the settings store)

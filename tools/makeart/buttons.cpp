@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window button faces: normal face on top, pressed face below, 20 x 20 each.
 
 #include "art.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // makeart: renders every picture, the application icon and both sounds.
 // Usage: makeart <resources folder>   (normally run through tools/makeart.sh)
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four page skins. Every skin is rendered once and saved twice: bright
 // for the focused window and slightly dimmed for the unfocused one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two sounds, synthesised: a quiet clock tick that loops every second
 // while a Pomodoro runs, and a short chime for the end of it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small pictures: caret, seven-segment digits, score marks, blinking marker
 // and the percentage bar.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build step: unpacks the large PNG pictures into the program's picture
 // folder. Usage: klemmora_unpack_pictures <output folder> <png>...
 #include <QFileInfo>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP module: a blocking GET on Qt Network, loaded when the version
 // check first runs. Called on the checking worker's thread.
 #include <QEventLoop>

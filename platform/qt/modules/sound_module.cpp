@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound module: QSoundEffect, loaded when the program first plays a sound.
 #include <QSoundEffect>
 #include <QUrl>

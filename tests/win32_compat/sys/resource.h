@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows has no file size limit for a process: the calls fail, and the
 // tests that need the limit are left out of the Windows suite.
 #pragma once
