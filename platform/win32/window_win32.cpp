@@ -431,6 +431,7 @@ int fittedDpi(int dpi, POINT at, int width, int height) {
     return zoom == 1.0 ? dpi : std::max(1, int(std::floor(dpi * zoom)));
 }
 
+// Adds a screen's work area to the region `into`.
 BOOL CALLBACK addWorkArea(HMONITOR m, HDC, LPRECT, LPARAM into) {
     MONITORINFO mi{};
     mi.cbSize = sizeof mi;
@@ -445,8 +446,8 @@ BOOL CALLBACK addWorkArea(HMONITOR m, HDC, LPRECT, LPARAM into) {
 // Where a window asked for at `r` (device pixels) goes: there when the
 // screens' work areas hold all of it, across two of them maybe; else onto
 // the work area of the nearest screen, whole where it fits and with its
-// top-left corner showing where it is larger. A position stored on a screen
-// that has since gone, or a smaller one, so never opens out of reach.
+// top-left corner showing where it is larger. So a position stored on a
+// screen that has since gone, or was larger, never opens out of reach.
 RECT keptOnScreen(RECT r) {
     HRGN free = CreateRectRgn(0, 0, 0, 0);
     EnumDisplayMonitors(nullptr, nullptr, addWorkArea, reinterpret_cast<LPARAM>(free));
@@ -468,7 +469,8 @@ RECT keptOnScreen(RECT r) {
     return RECT{left, top, left + width, top + height};
 }
 
-// The main window's rectangle in device pixels at the drawing resolution.
+// The main window's rectangle in device pixels at the drawing resolution,
+// kept on the screens.
 RECT mainRectAt(int x, int y, int width, int height) {
     return keptOnScreen(RECT{x, y, x + D(width), y + D(height)});
 }
