@@ -431,6 +431,50 @@ int fittedDpi(int dpi, POINT at, int width, int height) {
     return zoom == 1.0 ? dpi : std::max(1, int(std::floor(dpi * zoom)));
 }
 
+// Adds a screen's work area to the region `into`.
+BOOL CALLBACK addWorkArea(HMONITOR m, HDC, LPRECT, LPARAM into) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(m, &mi)) {
+        HRGN work = CreateRectRgnIndirect(&mi.rcWork);
+        CombineRgn(reinterpret_cast<HRGN>(into), reinterpret_cast<HRGN>(into), work, RGN_OR);
+        DeleteObject(work);
+    }
+    return TRUE;
+}
+
+// Where a window asked for at `r` (device pixels) goes: there when the
+// screens' work areas hold all of it, across two of them maybe; else onto
+// the work area of the nearest screen, whole where it fits and with its
+// top-left corner showing where it is larger. So a position stored on a
+// screen that has since gone, or was larger, never opens out of reach.
+RECT keptOnScreen(RECT r) {
+    HRGN free = CreateRectRgn(0, 0, 0, 0);
+    EnumDisplayMonitors(nullptr, nullptr, addWorkArea, reinterpret_cast<LPARAM>(free));
+    HRGN outside = CreateRectRgnIndirect(&r);
+    const int rest = CombineRgn(outside, outside, free, RGN_DIFF);
+    DeleteObject(outside);
+    DeleteObject(free);
+    if (rest != SIMPLEREGION && rest != COMPLEXREGION) return r;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HMONITOR m = MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST);
+    if (!m || !GetMonitorInfoW(m, &mi)) return r;
+    const auto place = [](LONG at, LONG length, LONG from, LONG to) {
+        return length >= to - from ? from : std::clamp(at, from, to - length);
+    };
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    const LONG left = place(r.left, width, mi.rcWork.left, mi.rcWork.right);
+    const LONG top = place(r.top, height, mi.rcWork.top, mi.rcWork.bottom);
+    return RECT{left, top, left + width, top + height};
+}
+
+// The main window's rectangle in device pixels at the drawing resolution,
+// kept on the screens.
+RECT mainRectAt(int x, int y, int width, int height) {
+    return keptOnScreen(RECT{x, y, x + D(width), y + D(height)});
+}
+
 }  // namespace
 
 void becomeDpiAware() {
@@ -569,22 +613,25 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
         win32::askedSize = {width, height};
         const int was = win32::drawingDpi();
         win32::applyDpi(win32::fittedDpi(win32::systemDpi(), POINT{x, y}, width, height));
+        RECT at = win32::mainRectAt(x, y, width, height);
         g.main = CreateWindowExW(WS_EX_APPWINDOW, win32::MainClass, win32::widen(t).c_str(),
-                                 WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, x, y, win32::D(width),
-                                 win32::D(height), nullptr, nullptr, win32::instance(), nullptr);
+                                 WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, at.left, at.top,
+                                 win32::D(width), win32::D(height), nullptr, nullptr, win32::instance(), nullptr);
         // A window opened on a screen of another density than the system's
         // is drawn at that one.
-        const int dpi =
-            g.main ? win32::fittedDpi(win32::windowDpi(g.main), POINT{x, y}, width, height) : win32::drawingDpi();
+        const int dpi = g.main ? win32::fittedDpi(win32::windowDpi(g.main), POINT{at.left, at.top}, width, height)
+                               : win32::drawingDpi();
         if (dpi != win32::drawingDpi()) {
             win32::applyDpi(dpi);
-            MoveWindow(g.main, x, y, win32::D(width), win32::D(height), FALSE);
+            at = win32::mainRectAt(at.left, at.top, width, height);
+            MoveWindow(g.main, at.left, at.top, win32::D(width), win32::D(height), FALSE);
         }
         if (g.main && win32::drawingDpi() != was) PostMessageW(g.main, win32::ScaleChangedMessage, 0, 0);
     } else {
         SetWindowTextW(g.main, win32::widen(t).c_str());
         win32::askedSize = {width, height};
-        MoveWindow(g.main, x, y, win32::D(width), win32::D(height), FALSE);
+        const RECT at = win32::mainRectAt(x, y, width, height);
+        MoveWindow(g.main, at.left, at.top, win32::D(width), win32::D(height), FALSE);
     }
     return g.main != nullptr;
 }
@@ -909,8 +956,9 @@ bool openTimerWindow(const TimerWindowSpec& spec) {
     g.timerTitle = spec.title;
     g.timerLastPainted.clear();
     const int side = win32::D(spec.size);
+    const RECT at = win32::keptOnScreen(RECT{spec.x, spec.y, spec.x + side, spec.y + side});
     HWND w = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, win32::TimerClass, win32::widen(spec.title).c_str(),
-                             WS_POPUP, spec.x, spec.y, side, side, nullptr, nullptr, win32::instance(), nullptr);
+                             WS_POPUP, at.left, at.top, side, side, nullptr, nullptr, win32::instance(), nullptr);
     if (!w) return false;
     g.timerWindow = w;
     g.timerSize = spec.size;

@@ -21,6 +21,7 @@
 #include "platform/win32/gui_win32.h"
 #include "platform/window.h"
 #include "tests/harness.h"
+#include "tests/win32/screen_places.h"
 
 namespace {
 
@@ -310,4 +311,39 @@ TEST_F(DpiTest, TheZoomOfTheSettingsIsHonouredAsFarAsTheScreenShowsTheSheet) {
     ASSERT_TRUE(plat::storeWriteNumber("settings/zoom", 100));
     restartProgram();
     EXPECT_EQ(dpi(), screen);
+}
+
+// Positions off the screens at this resolution: the window's size in device
+// pixels is what must fit the work area, and what is kept whole on it.
+TEST_F(DpiTest, PositionsOffTheScreensComeWholeOntoTheNearestAtThisResolution) {
+    HWND main = plat::win32::gui().main;
+    const RECT work = screen_places::workAreaOf(main);
+    const std::string title = plat::win32::gui().title;
+    {
+        SCOPED_TRACE("main window");
+        screen_places::checkPlaces(
+            work, dev(670), dev(865),
+            [&](int x, int y) {
+                plat::createMainWindow(title, x, y, 670, 865);
+                return plat::win32::gui().main;
+            },
+            [] {});
+    }
+    EXPECT_EQ(plat::win32::gui().main, main);
+    EXPECT_EQ(plat::clientSize().x, 670);
+    {
+        SCOPED_TRACE("timer window");
+        screen_places::checkPlaces(
+            work, dev(56), dev(56),
+            [](int x, int y) {
+                plat::TimerWindowSpec spec;
+                spec.x = x;
+                spec.y = y;
+                plat::openTimerWindow(spec);
+                return plat::win32::gui().timerWindow;
+            },
+            [] { plat::closeTimerWindow(nullptr); });
+    }
+    // Back where the program put it.
+    plat::createMainWindow(title, 60, 0, 670, 865);
 }

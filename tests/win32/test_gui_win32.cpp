@@ -18,6 +18,7 @@
 #include "platform/tray.h"
 #include "platform/win32/gui_win32.h"
 #include "platform/window.h"
+#include "tests/win32/screen_places.h"
 
 namespace {
 
@@ -352,6 +353,58 @@ TEST(Win32WindowTest, TheOutlineIsTheSheetWithFourRoundHoles) {
                            Row{9, 103, true}, Row{29, 103, false}, Row{30, 103, true}}) {
         EXPECT_EQ(plat::windowShapeContains(row.x, row.y), row.inside) << row.x << "," << row.y;
     }
+}
+
+// A stored position the screens no longer show (a screen gone, a smaller
+// one) opens the window on the nearest screen's work area, whole; a
+// position it already lies whole at is kept.
+TEST(Win32WindowTest, StoredPositionsOffTheScreensOpenWholeOnTheNearest) {
+    Recorder r;
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &mi));
+    const RECT work = mi.rcWork;
+    // The resolution the window is drawn at is settled by its first opening.
+    ASSERT_TRUE(plat::createMainWindow("Klemmora - test", 60, 0, 670, 865));
+    plat::destroyMainWindow();
+    plat::processEvents();
+    const int dpi = plat::win32::drawingDpi();
+    {
+        SCOPED_TRACE("main window");
+        screen_places::checkPlaces(
+            work, plat::win32::toDevice(670, dpi), plat::win32::toDevice(865, dpi),
+            [](int x, int y) {
+                plat::createMainWindow("Klemmora - test", x, y, 670, 865);
+                return plat::win32::gui().main;
+            },
+            [] {
+                plat::destroyMainWindow();
+                plat::processEvents();
+            });
+    }
+    {
+        SCOPED_TRACE("timer window");
+        screen_places::checkPlaces(
+            work, plat::win32::toDevice(56, dpi), plat::win32::toDevice(56, dpi),
+            [](int x, int y) {
+                plat::TimerWindowSpec spec;
+                spec.x = x;
+                spec.y = y;
+                spec.title = "Timer";
+                plat::openTimerWindow(spec);
+                return plat::win32::gui().timerWindow;
+            },
+            [] { plat::closeTimerWindow(nullptr); });
+    }
+    // Closing tells the place it was moved to, so the program stores one on the screen.
+    plat::TimerWindowSpec spec;
+    spec.x = work.right + 300;
+    spec.y = work.top + 30;
+    ASSERT_TRUE(plat::openTimerWindow(spec));
+    plat::Point moved{};
+    ASSERT_TRUE(plat::closeTimerWindow(&moved));
+    EXPECT_EQ(moved.x, work.right - plat::win32::toDevice(56, dpi));
+    EXPECT_EQ(moved.y, work.top + 30);
 }
 
 TEST(Win32DialogTest, TheSettingsTemplateShowsAndReturnsTheModel) {
