@@ -84,7 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     a.sheetModified = false;
     w.answerBits = data[0] >> 3;
     w.fileToOpen = path;
+    // A file whose size is exactly another layout's than its name says is
+    // refused with a box, and the sheet shown before stays as it was.
+    const bool refused = chooseLayout(path, bytes.size()).disagree;
+    char before[LineCount][LineBytes];
+    std::memcpy(before, a.todo.lines.lineText, sizeof before);
     sendCommand(a, CmdOpen);
+    if (refused) {
+        FUZZ_CHECK(std::memcmp(a.todo.lines.lineText, before, sizeof before) == 0, "a refused Open changed the sheet");
+        return 0;
+    }
 
     FUZZ_CHECK(a.sheetFileTitle == name, "Open did not take the file");
     FUZZ_CHECK(std::memcmp(a.todo.lines.lineText, img.text, sizeof img.text) == 0,
