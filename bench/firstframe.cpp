@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/app.h"
-#include "app/dispatch.h"
-#include "app/startup.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
+#include "app/state/app.h"
 #include "bench/peak_memory.h"
 #include "platform/events.h"
 #include "platform/tray.h"

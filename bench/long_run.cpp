@@ -43,12 +43,12 @@
 
 #include <QCoreApplication>
 
-#include "app/app.h"
-#include "app/daily_task.h"
-#include "app/dispatch.h"
-#include "app/month_stats.h"
-#include "app/startup.h"
-#include "app/version_check.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
+#include "app/dialogs/version_check.h"
+#include "app/files/daily_task.h"
+#include "app/files/month_stats.h"
+#include "app/state/app.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -56,10 +56,10 @@
 #include "platform/services.h"
 #include "platform/store.h"
 #include "platform/window.h"
+#include "storage/daily_task_name.h"
 #include "storage/scramble.h"
 #include "storage/task_file_format.h"
 #include "tests/world/world.h"
-#include "app/version_check.h"
 
 namespace fs = std::filesystem;
 

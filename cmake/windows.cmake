@@ -55,7 +55,7 @@ target_link_libraries(klemmora_win32 PUBLIC klemmora_win32_base
   user32 gdi32 comctl32 comdlg32 msimg32 winmm winhttp shell32 advapi32)
 target_link_libraries(klemmora_platform_layer INTERFACE $<LINK_ONLY:klemmora_win32>)
 
-add_executable(klemmora WIN32 app/main.cpp ${KLEMMORA_PAYLOAD_RC})
+add_executable(klemmora WIN32 app/core/main.cpp ${KLEMMORA_PAYLOAD_RC})
 target_link_libraries(klemmora PRIVATE klemmora_logic klemmora_win32)
 # The pictures (bitmaps under their numbers), the icon and the version.
 include(${CMAKE_SOURCE_DIR}/platform/win32/resources.cmake)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
 #include "fuzz/fuzz_world.h"
 #include "storage/task_file_format.h"
 

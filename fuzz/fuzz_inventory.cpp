@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/dispatch.h"
-#include "app/inventory_file.h"
-#include "app/render.h"
+#include "app/core/dispatch.h"
+#include "app/files/inventory_file.h"
+#include "app/view/pages.h"
+#include "app/view/render.h"
+#include "app/view/sheet_page.h"
 #include "fuzz/fuzz_world.h"
 #include "platform/events.h"
 #include "platform/surface.h"

@@ -3,8 +3,8 @@
 // file, then the statistics page is drawn from what was read.
 #include <cstring>
 
-#include "app/month_stats.h"
-#include "app/pages.h"
+#include "app/files/month_stats.h"
+#include "app/view/pages.h"
 #include "fuzz/fuzz_world.h"
 #include "storage/scramble.h"
 

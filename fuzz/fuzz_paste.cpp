@@ -12,10 +12,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/clipboard.h"
-#include "app/daily_task.h"
-#include "app/dispatch.h"
-#include "app/render.h"
+#include "app/core/dispatch.h"
+#include "app/editing/clipboard.h"
+#include "app/files/daily_task.h"
+#include "app/view/pages.h"
+#include "app/view/render.h"
+#include "app/view/sheet_page.h"
 #include "fuzz/fuzz_world.h"
 #include "platform/events.h"
 #include "platform/services.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/app.h"
-#include "app/version_check.h"
+#include "app/dialogs/version_check.h"
+#include "app/state/app.h"
 #include "fuzz/fuzz_world.h"
 
 namespace {

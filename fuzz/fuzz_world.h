@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
+#include "app/state/app.h"
 #include "platform/modal.h"
 
 struct FuzzWorld {

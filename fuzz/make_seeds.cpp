@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/version_check.h"
+#include "app/dialogs/version_check.h"
+#include "app/state/app.h"
 #include "storage/scramble.h"
 #include "storage/task_file_format.h"
 #include "tests/storage_fixtures.h"
-#include "app/version_check.h"
 
 namespace fs = std::filesystem;
 

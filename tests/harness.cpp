@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/dispatch.h"
-#include "app/render.h"
-#include "app/startup.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
+#include "app/view/render.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"

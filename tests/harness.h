@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/state/app.h"
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/types.h"

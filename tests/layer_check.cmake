@@ -6,7 +6,8 @@
 # .cpp and .h, each on its own), so whatever spelling reaches a header (angle
 # brackets, "../", a macro, a subfolder) is seen the way the build sees it.
 # Every folder is read to the bottom; a file in a folder under platform/ the
-# table does not name is a fault of its own.
+# table does not name is a fault of its own. An include circle between two
+# folders fails it too, even where the table would allow one.
 #
 # Run as: cmake -DSOURCE_DIR=<tree> -DINPUTS=<layer_inputs.cmake> -DWORK_DIR=<scratch> -P tests/layer_check.cmake
 # INPUTS sets CXX (the host compiler), SYSTEM_INCLUDES (its include folders
@@ -85,9 +86,13 @@ endmacro()
 
 # Every .cpp and .h of every part, to the bottom of its folders, and every
 # file under platform/ (a new backend folder must be named in the table).
+# The top folder of a part inside another (app/ of app/view) is read whole
+# too, so that a file beside the parts is not left out unseen.
 set(files)
 foreach(part IN LISTS parts)
-  file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${part}/*.cpp ${SOURCE_DIR}/${part}/*.h)
+  string(REGEX REPLACE "/.*" "" top "${part}")
+  file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${part}/*.cpp ${SOURCE_DIR}/${part}/*.h
+    ${SOURCE_DIR}/${top}/*.cpp ${SOURCE_DIR}/${top}/*.h)
   list(APPEND files ${found})
 endforeach()
 list(REMOVE_DUPLICATES files)
@@ -228,6 +233,11 @@ foreach(job IN LISTS jobs)
     endif()
     if(NOT why AND NOT dep_rel STREQUAL "")
       part_of(${dep_rel} dep_part)
+      # The graph between the parts, one example of each edge kept.
+      if(NOT dep_part STREQUAL "" AND NOT dep_part STREQUAL part AND NOT dep_part IN_LIST edges_${part})
+        list(APPEND edges_${part} ${dep_part})
+        set(edge_${part}_${dep_part} "${rel} includes ${dep_rel}")
+      endif()
       if(dep_part STREQUAL "")
         if(dep_rel MATCHES "^(platform|${KLEMMORA_LAYERS_REGEX})/")
           set(why "${dep_rel}, in a folder the layer table does not name")
@@ -247,6 +257,45 @@ foreach(job IN LISTS jobs)
       fault("${rel} (read as the ${reader} build does) includes, directly or through a header, ${why}")
     endif()
   endforeach()
+endforeach()
+
+# An include circle between parts, whatever the table says: the parts that
+# lead into no circle are taken away, those that use nothing left first,
+# until only circles (and what hangs on them) remain.
+set(left ${parts})
+set(removed TRUE)
+while(removed)
+  set(removed FALSE)
+  foreach(p IN LISTS left)
+    set(uses_left FALSE)
+    foreach(q IN LISTS edges_${p})
+      if(q IN_LIST left)
+        set(uses_left TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT uses_left)
+      list(REMOVE_ITEM left ${p})
+      set(removed TRUE)
+    endif()
+  endforeach()
+endwhile()
+foreach(p IN LISTS left)
+  foreach(q IN LISTS edges_${p})
+    if(q IN_LIST left)
+      fault("include circle between ${left}: ${p}/ uses ${q}/ (${edge_${p}_${q}})")
+    endif()
+  endforeach()
+endforeach()
+# The program's own folders and what each uses, for whoever reads the log.
+foreach(p IN LISTS parts)
+  if(p MATCHES "^app/")
+    set(used ${edges_${p}})
+    list(FILTER used INCLUDE REGEX "^app/")
+    list(SORT used)
+    string(JOIN " " used ${used})
+    message(STATUS "${p}/ includes from: ${used}")
+  endif()
 endforeach()
 
 list(LENGTH checked nfiles)

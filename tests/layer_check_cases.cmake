@@ -12,8 +12,9 @@ file(REMOVE_RECURSE ${WORK_DIR})
 # platform interface, the backend using the interface, app/ using all.
 set(base
   "cmake/layers.cmake|@LAYERS@"
-  "app/app.h|#pragma once\n#include \"storage/codec.h\"\n"
-  "app/core/start.h|#pragma once\n#include \"app/app.h\"\n"
+  "app/state/app.h|#pragma once\n#include \"storage/codec.h\"\n"
+  "app/view/page.h|#pragma once\n#include \"app/state/app.h\"\n"
+  "app/core/start.h|#pragma once\n#include \"app/view/page.h\"\n"
   "sheet/line.h|#pragma once\n#include <string>\n"
   "storage/codec.h|#pragma once\n#include \"sheet/line.h\"\n#include \"platform/files.h\"\n"
   "storage/codec.cpp|#include \"storage/codec.h\"\n#include <vector>\n"
@@ -25,19 +26,22 @@ set(base
 
 # name | offending file | its text
 set(cases
-  "angle brackets|storage/bad.cpp|#include <app/app.h>\n"
-  "a path up and over|storage/bad.cpp|#include \"../app/app.h\"\n"
-  "a macro|storage/bad.cpp|#define KL_HEADER <app/app.h>\n#include KL_HEADER\n"
-  "a file in a subfolder|storage/deep/bad.cpp|#include \"app/app.h\"\n"
+  "angle brackets|storage/bad.cpp|#include <app/state/app.h>\n"
+  "a path up and over|storage/bad.cpp|#include \"../app/state/app.h\"\n"
+  "a macro|storage/bad.cpp|#define KL_HEADER <app/state/app.h>\n#include KL_HEADER\n"
+  "a file in a subfolder|storage/deep/bad.cpp|#include \"app/state/app.h\"\n"
   "a header in a subfolder|storage/bad.cpp|#include \"app/core/start.h\"\n"
-  "a header no source includes|storage/bad.h|#pragma once\n#include \"app/app.h\"\n"
-  "the platform interface on the logic|platform/bad.h|#pragma once\n#include \"app/app.h\"\n"
+  "a header no source includes|storage/bad.h|#pragma once\n#include \"app/state/app.h\"\n"
+  "the platform interface on the logic|platform/bad.h|#pragma once\n#include \"app/state/app.h\"\n"
   "the platform interface on Qt|platform/bad.h|#pragma once\n#include <QString>\n"
   "the shared platform part on a backend|platform/common/bad.cpp|#include \"platform/qt/qt_state.h\"\n"
   "the POSIX part on Qt|platform/posix/bad.cpp|#include <QtCore/QString>\n"
   "the logic on a backend|storage/bad.cpp|#include \"platform/qt/qt_state.h\"\n"
   "the logic on Qt|sheet/bad.cpp|#include <QString>\n"
-  "a platform folder the table does not name|platform/other/bad.h|#pragma once\n")
+  "a platform folder the table does not name|platform/other/bad.h|#pragma once\n"
+  "a folder of the program on one above it|app/state/bad.cpp|#include \"app/view/page.h\"\n"
+  "a file of the program outside its folders|app/bad.cpp|#include \"app/state/app.h\"\n"
+  "@CIRCLE@an include circle the table allows|app/view/bad.h|#pragma once\n#include \"app/core/start.h\"\n")
 
 file(READ ${REAL_SOURCE_DIR}/cmake/layers.cmake layers)
 function(make_tree dir)
@@ -48,7 +52,10 @@ function(make_tree dir)
     string(SUBSTRING "${entry}" ${bar} -1 text)
     if(text STREQUAL "@LAYERS@")
       set(text "${layers}")
-    else()
+      if(circle)
+        # The same table, with app/view allowed to use app/core as well.
+        string(APPEND text "list(APPEND KLEMMORA_USES_app/view app/core)\n")
+      endif()
     endif()
     file(WRITE ${dir}/${path} "${text}")
   endforeach()
@@ -74,6 +81,12 @@ set(n 0)
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 name)
+  set(circle FALSE)
+  if(name MATCHES "^@CIRCLE@")
+    set(circle TRUE)
+    string(REPLACE "@CIRCLE@" "" name "${name}")
+    string(REPLACE "@CIRCLE@" "" case "${case}")
+  endif()
   list(GET parts 1 path)
   string(FIND "${case}" "|${path}|" at)
   string(LENGTH "|${path}|" skip)

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
 #include "platform/dialogs.h"
 #include "platform/services.h"
 #include "tests/harness.h"

@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <cstring>
 
-#include "app/dispatch.h"
-#include "app/pages.h"
-#include "app/scores.h"
+#include "app/core/dispatch.h"
+#include "app/marks/scores.h"
+#include "app/view/pages.h"
 #include "platform/services.h"
 #include "platform/types.h"
 #include "tests/harness.h"

@@ -4,11 +4,11 @@
 // Qt platform named, so making a window would abort it.
 #include <filesystem>
 
-#include "app/command_line.h"
-#include "app/month_stats.h"
+#include "app/core/command_line.h"
+#include "app/files/month_stats.h"
 #include "storage/month_stats.h"
-#include "tests/world/child_process.h"
 #include "tests/harness.h"
+#include "tests/world/child_process.h"
 
 namespace fs = std::filesystem;
 using Ran = ChildRun;

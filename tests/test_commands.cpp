@@ -2,11 +2,11 @@
 // The context menu, the function keys and the picture buttons on the sheet.
 #include <filesystem>
 
-#include "app/buttons.h"
-#include "app/commands.h"
-#include "app/dispatch.h"
-#include "app/pages.h"
-#include "app/render.h"
+#include "app/core/commands.h"
+#include "app/core/dispatch.h"
+#include "app/view/buttons.h"
+#include "app/view/pages.h"
+#include "app/view/render.h"
 #include "platform/services.h"
 #include "platform/surface.h"
 #include "platform/window.h"

@@ -6,7 +6,7 @@
 // file, always written at exit, still holds it.
 #include <cstring>
 
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
 #include "tests/harness.h"
 
 namespace {

@@ -17,8 +17,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/dispatch.h"
-#include "app/ids.h"
+#include "app/core/dispatch.h"
+#include "app/state/ids.h"
+#include "app/view/pages.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/services.h"

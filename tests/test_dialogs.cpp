@@ -24,7 +24,7 @@
 #include <memory>
 #include <set>
 
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
 #include "platform/dialogs.h"
 #include "platform/qt/dialog_layout_qt.h"
 #include "platform/qt/qt_state.h"

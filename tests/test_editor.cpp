@@ -2,9 +2,11 @@
 // The line editor driven through the dispatcher with the real sheet font.
 #include <cstring>
 
-#include "app/dispatch.h"
-#include "app/editor.h"
-#include "app/render.h"
+#include "app/core/dispatch.h"
+#include "app/editing/editor.h"
+#include "app/view/pages.h"
+#include "app/view/render.h"
+#include "app/view/sheet_page.h"
 #include "platform/services.h"
 #include "platform/surface.h"
 #include "platform/window.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "app/app.h"
-#include "app/dispatch.h"
-#include "app/file_sync.h"
-#include "app/ids.h"
-#include "app/month_stats.h"
-#include "app/pages.h"
+#include "app/core/dispatch.h"
+#include "app/files/file_sync.h"
+#include "app/files/month_stats.h"
+#include "app/state/app.h"
+#include "app/state/ids.h"
+#include "app/view/pages.h"
 #include "cycle/marks.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <map>
 
-#include "app/startup.h"
+#include "app/core/startup.h"
 #include "platform/store.h"
-#include "tests/world/child_process.h"
 #include "tests/harness.h"
+#include "tests/world/child_process.h"
 
 namespace fs = std::filesystem;
 

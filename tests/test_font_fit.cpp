@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/buttons.h"
-#include "app/dispatch.h"
-#include "app/pages.h"
-#include "app/render.h"
-#include "app/scores.h"
-#include "app/stats_page.h"
+#include "app/core/dispatch.h"
+#include "app/marks/scores.h"
+#include "app/view/buttons.h"
+#include "app/view/pages.h"
+#include "app/view/render.h"
+#include "app/view/stats_page.h"
 #include "platform/dialogs.h"
 #include "platform/store.h"
 #include "platform/surface.h"

@@ -6,7 +6,7 @@
 #include <QRawFont>
 #include <string>
 
-#include "app/render.h"
+#include "app/view/render.h"
 #include "platform/cp1252.h"
 #include "platform/qt/qt_state.h"
 #include "platform/surface.h"

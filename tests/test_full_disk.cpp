@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/month_stats.h"
+#include "app/core/dispatch.h"
+#include "app/files/month_stats.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "tests/harness.h"

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
+#include "app/view/pages.h"
 #include "platform/types.h"
 #include "storage/task_file_format.h"
 #include "tests/harness.h"

@@ -2,10 +2,10 @@
 // Help and About boxes, the maker's pages and the donation prompt.
 #include <filesystem>
 
-#include "app/dispatch.h"
-#include "app/help.h"
-#include "app/render.h"
-#include "app/startup.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
+#include "app/dialogs/help.h"
+#include "app/view/render.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/store.h"

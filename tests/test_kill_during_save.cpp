@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/daily_task.h"
-#include "app/inventory_file.h"
-#include "app/month_stats.h"
+#include "app/files/daily_task.h"
+#include "app/files/inventory_file.h"
+#include "app/files/month_stats.h"
 #include "platform/store.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

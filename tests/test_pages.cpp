@@ -2,9 +2,10 @@
 // Page switching, the pictures of the pages and the window's outline.
 #include <cstring>
 
-#include "app/dispatch.h"
-#include "app/editor.h"
-#include "app/render.h"
+#include "app/core/dispatch.h"
+#include "app/editing/editor.h"
+#include "app/view/render.h"
+#include "app/view/sheet_page.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/window.h"

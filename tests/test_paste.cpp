@@ -8,11 +8,12 @@
 #include <cstring>
 #include <random>
 
-#include "app/clipboard.h"
-#include "app/dispatch.h"
-#include "app/pages.h"
-#include "app/render.h"
-#include "app/scores.h"
+#include "app/core/dispatch.h"
+#include "app/editing/clipboard.h"
+#include "app/marks/scores.h"
+#include "app/view/pages.h"
+#include "app/view/render.h"
+#include "app/view/sheet_page.h"
 #include "platform/qt/qt_state.h"
 #include "platform/services.h"
 #include "platform/types.h"

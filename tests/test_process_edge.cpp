@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/app.h"
-#include "app/daily_task.h"
-#include "app/dispatch.h"
-#include "app/month_stats.h"
-#include "app/remote.h"
-#include "app/session_end.h"
+#include "app/core/dispatch.h"
+#include "app/core/remote.h"
+#include "app/core/session_end.h"
+#include "app/files/daily_task.h"
+#include "app/files/month_stats.h"
+#include "app/state/app.h"
 #include "platform/instance.h"
 #include "platform/qt/qt_state.h"
 #include "platform/store.h"

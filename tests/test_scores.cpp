@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/pages.h"
-#include "app/render.h"
-#include "app/scores.h"
+#include "app/core/dispatch.h"
+#include "app/countdown/timer.h"
+#include "app/marks/scores.h"
+#include "app/state/day_record.h"
+#include "app/view/pages.h"
+#include "app/view/render.h"
+#include "app/view/sheet_page.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "tests/harness.h"
@@ -356,6 +359,7 @@ TEST_F(ScoresTest, BadPomsBarShowsTheAbandonedShareInRed) {
 
     for (int i = 0; i < 3; ++i) command(CmdPomodoroMark);
     a().tally.abandonedCount = 1;
+    copyTallyToMonth(a());
     refreshBadPomsIndicator(a(), 1);
     EXPECT_EQ(badPomsPercent(a()), 25);
     EXPECT_TRUE(red(450));
@@ -380,17 +384,17 @@ TEST_F(ScoresTest, OnlyTodaysSheetWritesTodaysMonthRecord) {
     a().tally = DayTally{};
     a().tally.abandonedCount = 5;
     addScore(a(), 0, 'x', 0);
-    refreshBadPomsIndicator(a(), 0);
+    copyTallyToMonth(a());
     EXPECT_EQ(a().month.day[12].pomodoroCount, 2);
     EXPECT_EQ(a().month.day[12].abandonedCount, 0);
     EXPECT_EQ(a().month.day[11].pomodoroCount, 0);
 
     a().sheetFileTitle = "odd name.pm2";
-    refreshBadPomsIndicator(a(), 0);
+    copyTallyToMonth(a());
     EXPECT_EQ(a().month.day[12].abandonedCount, 0);
 
     a().sheetFileTitle = "DailyTask_2026-12-13.pm2";
-    refreshBadPomsIndicator(a(), 0);
+    copyTallyToMonth(a());
     EXPECT_EQ(a().month.day[12].abandonedCount, 5);
 }
 

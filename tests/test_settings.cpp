@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings store, the start counter and the Settings dialog.
-#include "app/dispatch.h"
-#include "app/settings.h"
-#include "app/startup.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
+#include "app/dialogs/settings.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/store.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file on this platform (an INI file that QSettings writes):
 // when what the program stores reaches the disk.
-#include "app/startup.h"
+#include "app/core/startup.h"
 #include "platform/events.h"
 #include "platform/store.h"
 #include "tests/harness.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/dispatch.h"
-#include "app/render.h"
+#include "app/core/dispatch.h"
+#include "app/view/render.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "tests/harness.h"

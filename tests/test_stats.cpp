@@ -2,8 +2,8 @@
 // The month statistics page, checked on the real pixels of page 2.
 #include <cstdint>
 
-#include "app/dispatch.h"
-#include "app/render.h"
+#include "app/core/dispatch.h"
+#include "app/view/render.h"
 #include "platform/surface.h"
 #include "platform/window.h"
 #include "tests/harness.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/daily_task.h"
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
+#include "app/files/daily_task.h"
 #include "platform/files.h"
 #include "platform/store.h"
 #include "tests/harness.h"

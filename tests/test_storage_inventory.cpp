@@ -2,9 +2,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/dispatch.h"
-#include "app/inventory_file.h"
-#include "app/pages.h"
+#include "app/core/dispatch.h"
+#include "app/files/inventory_file.h"
+#include "app/view/pages.h"
 #include "platform/files.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"

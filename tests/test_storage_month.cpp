@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/month_stats.h"
+#include "app/files/month_stats.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

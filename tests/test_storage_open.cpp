@@ -2,8 +2,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/dispatch.h"
-#include "app/pages.h"
+#include "app/core/dispatch.h"
+#include "app/view/pages.h"
 #include "platform/types.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"

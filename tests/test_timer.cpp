@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/pages.h"
-#include "app/render.h"
-#include "app/scores.h"
-#include "app/timer.h"
-#include "app/version_check.h"
+#include "app/core/dispatch.h"
+#include "app/countdown/timer.h"
+#include "app/dialogs/version_check.h"
+#include "app/marks/scores.h"
+#include "app/state/day_record.h"
+#include "app/view/pages.h"
+#include "app/view/render.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"

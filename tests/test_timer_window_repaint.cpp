@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/window.h"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/settings.h"
-#include "app/timer.h"
-#include "app/tray.h"
+#include "app/core/dispatch.h"
+#include "app/countdown/timer.h"
+#include "app/countdown/tray.h"
+#include "app/dialogs/settings.h"
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/tray.h"

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/daily_task.h"
-#include "app/month_stats.h"
+#include "app/files/daily_task.h"
+#include "app/files/month_stats.h"
+#include "app/state/app.h"
 #include "platform/store.h"
 #include "storage/month_stats.h"
 #include "tests/harness.h"

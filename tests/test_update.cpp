@@ -14,9 +14,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/dispatch.h"
-#include "app/render.h"
-#include "app/version_check.h"
+#include "app/core/dispatch.h"
+#include "app/dialogs/version_check.h"
+#include "app/view/render.h"
 #include "platform/events.h"
 #include "platform/services.h"
 #include "platform/store.h"

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/dispatch.h"
-#include "app/render.h"
+#include "app/core/dispatch.h"
+#include "app/view/render.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/surface.h"

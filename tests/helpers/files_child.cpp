@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/app.h"
-#include "app/dispatch.h"
-#include "app/render.h"
-#include "app/startup.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
+#include "app/state/app.h"
+#include "app/view/render.h"
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/services.h"

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/daily_task.h"
-#include "app/inventory_file.h"
-#include "app/month_stats.h"
+#include "app/files/daily_task.h"
+#include "app/files/inventory_file.h"
+#include "app/files/month_stats.h"
+#include "app/state/app.h"
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"

@@ -57,10 +57,10 @@
 #include <functional>
 #include <string>
 
-#include "app/app.h"
-#include "app/daily_task.h"
-#include "app/file_sync.h"
-#include "app/startup.h"
+#include "app/core/startup.h"
+#include "app/files/daily_task.h"
+#include "app/files/file_sync.h"
+#include "app/state/app.h"
 #include "platform/events.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"

@@ -19,11 +19,12 @@
 #include <fstream>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/editor.h"
-#include "app/ids.h"
-#include "app/render.h"
-#include "app/scores.h"
+#include "app/core/dispatch.h"
+#include "app/editing/editor.h"
+#include "app/marks/scores.h"
+#include "app/state/ids.h"
+#include "app/view/render.h"
+#include "app/view/sheet_page.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/surface.h"

@@ -17,11 +17,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/dispatch.h"
-#include "app/render.h"
-#include "app/scores.h"
-#include "app/startup.h"
-#include "app/timer.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
+#include "app/countdown/timer.h"
+#include "app/marks/scores.h"
+#include "app/view/render.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/store.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/render.h"
+#include "app/core/dispatch.h"
+#include "app/view/render.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/store.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/app.h"
-#include "app/version_check.h"
+#include "app/dialogs/version_check.h"
+#include "app/state/app.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/first_start.h"

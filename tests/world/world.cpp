@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/dispatch.h"
-#include "app/startup.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
+#include "app/state/app.h"
 #include "platform/modal.h"
 
 namespace world {

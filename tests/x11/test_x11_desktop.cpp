@@ -24,9 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/ids.h"
-#include "app/tray.h"
+#include "app/core/dispatch.h"
+#include "app/countdown/timer.h"
+#include "app/countdown/tray.h"
+#include "app/state/ids.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/modal.h"

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/dispatch.h"
-#include "app/ids.h"
+#include "app/core/dispatch.h"
+#include "app/state/ids.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/qt/qt_state.h"

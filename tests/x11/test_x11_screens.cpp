@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/render.h"
+#include "app/view/render.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/window.h"

@@ -5,22 +5,20 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app.h"
-#include "app/daily_task.h"
-#include "app/dispatch.h"
-#include "app/scores.h"
+#include "app/core/dispatch.h"
+#include "app/core/startup.h"
+#include "app/editing/editor.h"
+#include "app/files/daily_task.h"
+#include "app/files/inventory_file.h"
+#include "app/files/month_stats.h"
+#include "app/marks/scores.h"
+#include "app/state/app.h"
+#include "app/view/pages.h"
+#include "app/view/sheet_page.h"
 #include "platform/events.h"
 #include "platform/modal.h"
-#include "app/editor.h"
-#include "app/daily_task.h"
-#include "app/inventory_file.h"
 #include "storage/month_stats.h"
 #include "tests/world/world.h"
-#include "app/editor.h"
-#include "app/inventory_file.h"
-#include "app/month_stats.h"
-#include "app/scores.h"
-#include "app/startup.h"
 
 namespace {
 
