@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/core/dispatch.h"
+#include "cycle/month_record.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 
@@ -149,3 +150,42 @@ INSTANTIATE_TEST_SUITE_P(
         RestartCase{"LargerOfTheTwoCountByCount", "xx'v", {1, 4, 0}, {2, 4, 1}},
         RestartCase{"SameCounts", "xx'", {2, 1, 0}, {2, 1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The two sides of today's record: the base of replaced sheets plus the open
+// sheet's own counts, with counters that stay full at 255 and never go below
+// zero, and the day-used flag of either side.
+TEST(MonthRecordArithmetic, SumAndWhatLiesBeyondTheSheet) {
+    struct Case {
+        const char* name;
+        std::uint8_t recordUsed, recordPomodoros, ownUsed, ownPomodoros;
+        std::uint8_t beyondUsed, beyondPomodoros, sumUsed, sumPomodoros;
+    };
+    const Case cases[] = {
+        {"record above the sheet", 1, 5, 1, 2, 1, 3, 1, 5},
+        {"sheet above the record", 0, 2, 1, 5, 0, 0, 1, 5},
+        {"a full counter stays full", 1, 255, 0, 10, 1, 245, 1, 255},
+        {"an empty day", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"only the sheet used the day", 0, 0, 1, 0, 0, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DayTally record, own;
+        record.dayUsed = c.recordUsed;
+        record.pomodoroCount = c.recordPomodoros;
+        record.reserved[9] = 7;  // the last counter byte is summed like the others
+        own.dayUsed = c.ownUsed;
+        own.pomodoroCount = c.ownPomodoros;
+        const DayTally base = beyondSheet(record, own);
+        EXPECT_EQ(base.dayUsed, c.beyondUsed);
+        EXPECT_EQ(base.pomodoroCount, c.beyondPomodoros);
+        EXPECT_EQ(base.reserved[9], 7);
+        const DayTally sum = sumOf(base, own);
+        EXPECT_EQ(sum.dayUsed, c.sumUsed);
+        EXPECT_EQ(sum.pomodoroCount, c.sumPomodoros);
+        EXPECT_EQ(sum.reserved[9], 7);
+    }
+    DayTally full, one;
+    full.internalCount = 250;
+    one.internalCount = 9;
+    EXPECT_EQ(sumOf(full, one).internalCount, 255);
+}

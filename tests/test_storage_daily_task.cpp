@@ -7,6 +7,7 @@
 #include "app/files/daily_task.h"
 #include "platform/files.h"
 #include "platform/store.h"
+#include "storage/daily_task_name.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 
@@ -307,4 +308,27 @@ TEST_F(StorageDailyTaskTest, NextSaveRemovesStaleTemporariesOfThatFileOnly) {
     EXPECT_TRUE(fs::is_directory(dir + "DailyTask_2026-12-13.pm2.saving-folder"));
     restartProgram();
     EXPECT_EQ(todoLine(0), "Saved");
+}
+
+// A day's file is named without leading zeros, lies in its month's folder,
+// and its name gives the date back; a name of another form gives none.
+TEST(DailyTaskName, NamesPathsAndTheDateBack) {
+    struct Case {
+        int year, month, day;
+        const char* name;
+    };
+    for (const Case& c : {Case{2026, 3, 7, "DailyTask_2026-3-7.pm2"}, Case{2026, 12, 31, "DailyTask_2026-12-31.pm2"},
+                          Case{1999, 1, 1, "DailyTask_1999-1-1.pm2"}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dailyTaskFileName(c.year, c.month, c.day), c.name);
+        const std::string sep(1, plat::pathSeparator());
+        EXPECT_EQ(dailyTaskPath("w", c.year, c.month, c.name),
+                  "w" + sep + "dailytask" + sep + std::to_string(c.year) + sep + std::to_string(c.month) + sep + c.name);
+        int y = 0, m = 0, d = 0;
+        ASSERT_TRUE(parseSheetDate(c.name, y, m, d));
+        EXPECT_EQ(y * 10000 + m * 100 + d, c.year * 10000 + c.month * 100 + c.day);
+    }
+    int y = 0, m = 0, d = 0;
+    for (const char* other : {"odd name.pm2", "", "DailyTask_2026-3.pm2", "Daily_2026-3-7.pm2"})
+        EXPECT_FALSE(parseSheetDate(other, y, m, d)) << other;
 }

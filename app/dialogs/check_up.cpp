@@ -11,14 +11,9 @@
 #include "platform/files.h"
 #include "platform/modal.h"
 #include "platform/services.h"
+#include "support/format.h"
 
 namespace {
-
-std::string format(const char* fmt, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
 
 // The note is one line: a line break that came in with pasted text counts
 // as a blank. At most 60 characters are kept, then CR LF.
@@ -51,7 +46,7 @@ void saveCheckUp(App& a) {
     if (!save) return;
     a.dateStamp = plat::localTime();
     const auto& t = a.dateStamp;
-    std::string name = format("%d%d%d_%02d%02d_%s%s.txt", t.year, t.month, t.day, t.hour, t.minute, ProductName,
+    std::string name = formatText("%d%d%d_%02d%02d_%s%s.txt", t.year, t.month, t.day, t.hour, t.minute, ProductName,
                               ProductVersion);
     std::string content = a.checkUpNote + "--------------------------------\r\n\r\n";
     for (const auto& line : a.log.lines) content += line + "\r\n";

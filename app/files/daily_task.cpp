@@ -133,8 +133,11 @@ void loadStartSheet(App& a) {
     a.tally.abandonedCount = img.tally[2];
 }
 
-bool saveDailyTask(App& a) {
-    logEvent(a, "Save Daily-task");
+namespace {
+
+// Writes the sheet to its file, or takes in the file's new content when it
+// was changed elsewhere and this run had nothing unsaved in it.
+bool writeDailyTask(App& a) {
     nameSheetFile(a);
     std::vector<unsigned char> bytes = encodeTaskFile(a.todo, a.tally);
     switch (checkTodoBeforeSave(a, bytes)) {
@@ -146,9 +149,22 @@ bool saveDailyTask(App& a) {
             break;
     }
     a.sheetModified = false;
-    if (a.gfx.created) drawFileTitle(a, a.sheetFileTitle);
+    return true;
+}
+
+// The next start opens the file saved last.
+void rememberLastSheet(const App& a) {
     plat::storeWriteString("last2dofilename", a.sheetFilePath);
     plat::storeSync();
+}
+
+}  // namespace
+
+bool saveDailyTask(App& a) {
+    logEvent(a, "Save Daily-task");
+    if (!writeDailyTask(a)) return false;
+    rememberLastSheet(a);
+    if (a.gfx.created) drawFileTitle(a, a.sheetFileTitle);
     return true;
 }
 

@@ -6,8 +6,10 @@
 struct App;
 
 void loadStartSheet(App& a);
-// Returns true when the file was written. A failed save leaves the sheets
-// marked as modified, so the prompt at exit asks again.
+// Ctrl+S of the To-do Sheet: writes its file, remembers it as the one the
+// next start opens ("last2dofilename") and shows its name on the title
+// strip. Returns true when the file was written. A failed save leaves the
+// sheets marked as modified, so the prompt at exit asks again.
 bool saveDailyTask(App& a);
 void openDailyTask(App& a);           // CmdOpen
 void importTaskDescriptions(App& a);  // CmdImport

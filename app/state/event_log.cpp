@@ -8,15 +8,9 @@
 
 #include "app/state/app.h"
 #include "platform/services.h"
+#include "support/format.h"
 
 namespace {
-
-std::string format(const char* fmt, auto... args) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return buf;
-}
-
 
 // Leading digits of a version text such as "6.1.0-18-amd64".
 void versionNumbers(const std::string& release, int& major, int& minor, int& build) {
@@ -38,7 +32,7 @@ void logStartupLines(App& a) {
     logEvent(a, ProductName);
     logEvent(a, std::string("built on ") + KLEMMORA_BUILT_ON);
     const auto& d = a.dateStamp;
-    logEvent(a, format(" ----   %d-%d-%d, ore %02d:%02d   ----", d.year, d.month, d.day, d.hour, d.minute));
+    logEvent(a, formatText(" ----   %d-%d-%d, ore %02d:%02d   ----", d.year, d.month, d.day, d.hour, d.minute));
 }
 
 void logOsLines(App& a) {
@@ -49,7 +43,7 @@ void logOsLines(App& a) {
     }
     int major, minor, build;
     versionNumbers(os.release, major, minor, build);
-    logEvent(a, os.name + format(" ver %d.%d - ", major, minor) + os.servicePack);
-    logEvent(a, format("(Build %d) ", build));
+    logEvent(a, os.name + formatText(" ver %d.%d - ", major, minor) + os.servicePack);
+    logEvent(a, formatText("(Build %d) ", build));
 }
 
