@@ -14,6 +14,7 @@
 #include "app/dialogs/version_check.h"
 #include "app/state/app.h"
 #include "platform/clock.h"
+#include "platform/events.h"
 #include "platform/files.h"
 #include "platform/first_start.h"
 #include "platform/instance.h"
