@@ -2,7 +2,8 @@
 // The To-do Sheet and the Activity Inventory as the pictures show them: the
 // lines' text, the marks in their cells, the done strikes, the bad-poms
 // indicator, the headings and the line marker. Everything here draws what
-// the records hold and changes none of them but the view's caret.
+// the records hold; it changes no record but the view's caret and the
+// lines' lengths as they were measured while drawing.
 #include "app/view/sheet_page.h"
 
 #include <algorithm>

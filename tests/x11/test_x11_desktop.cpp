@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "app/core/dispatch.h"
-#include "app/countdown/timer.h"
 #include "app/countdown/tray.h"
 #include "app/state/ids.h"
 #include "platform/clock.h"
