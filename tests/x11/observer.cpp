@@ -33,7 +33,17 @@ std::string bytesOf(xcb_get_property_reply_t* r) {
                        static_cast<std::size_t>(xcb_get_property_value_length(r)));
 }
 
-void sendToRoot(xcb_connection_t* c, xcb_window_t root, const xcb_client_message_event_t& m) {
+// A request to the window manager about a window, sent to the root as the
+// window manager standards have it.
+void askWindowManager(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, xcb_atom_t type, std::uint32_t first,
+                      std::uint32_t second = 0) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = w;
+    m.type = type;
+    m.data.data32[0] = first;
+    m.data.data32[1] = second;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&m));
     xcb_flush(c);
@@ -182,24 +192,12 @@ xcb_window_t Observer::selectionOwner(const char* selection) {
 }
 
 void Observer::iconify(xcb_window_t w) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = w;
-    m.type = atom("WM_CHANGE_STATE");
-    m.data.data32[0] = 3;  // IconicState
-    sendToRoot(c_, root(), m);
+    askWindowManager(c_, root(), w, atom("WM_CHANGE_STATE"), 3);  // IconicState
 }
 
 void Observer::activate(xcb_window_t w) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = w;
-    m.type = atom("_NET_ACTIVE_WINDOW");
-    m.data.data32[0] = 2;  // from a pager or task bar
-    m.data.data32[1] = XCB_CURRENT_TIME;
-    sendToRoot(c_, root(), m);
+    // From a pager or task bar, at the current time.
+    askWindowManager(c_, root(), w, atom("_NET_ACTIVE_WINDOW"), 2, XCB_CURRENT_TIME);
 }
 
 void Observer::coverAndUncover(xcb_window_t w, int x, int y) {

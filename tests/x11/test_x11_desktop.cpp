@@ -57,6 +57,26 @@ public:
     int count = 0;
 };
 
+// Calls check with the modal dialog once one is up, from the dialog's own
+// event loop. A dialog that never comes up stops the watch after eight
+// seconds; the test's checks then fail.
+void onTheNextDialog(const std::function<void(QDialog*)>& check) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [check, poll] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        check(d);
+    });
+    poll->start();
+    QTimer::singleShot(8000, poll, [poll] {
+        poll->stop();
+        poll->deleteLater();
+    });
+}
+
 // Motif hints, as window managers read them: flags, functions, decorations.
 constexpr std::uint32_t MwmFunctions = 1, MwmDecorations = 2;
 constexpr std::uint32_t MwmAll = 1, MwmFuncMinimize = 8, MwmFuncMaximize = 16;
@@ -166,13 +186,7 @@ TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool checked = false;
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) return;
-            poll->stop();
-            poll->deleteLater();
+        onTheNextDialog([&](QDialog* d) {
             QPointer<QDialog> open(d);
             auto box = static_cast<xcb_window_t>(d->winId());
             checked = true;
@@ -211,9 +225,6 @@ TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
                 if (open) open->done(QDialog::Rejected);
             });
         });
-        poll->start();
-        // A dialog that never comes up stops the watch; the checks then fail.
-        QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
         c.open();
         EXPECT_TRUE(checked) << "nothing came up";
         runFor(50);
@@ -246,13 +257,7 @@ TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool reached = false, answered = false;
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) return;
-            poll->stop();
-            poll->deleteLater();
+        onTheNextDialog([&](QDialog* d) {
             QPointer<QDialog> open(d);
             auto box = static_cast<xcb_window_t>(d->winId());
             // Whatever happens below, the box does not stay up for good.
@@ -291,8 +296,6 @@ TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
             EXPECT_TRUE(runTool("xdotool", QStringList{"key"} + c.keys));
             answered = runUntil([&] { return !open || !open->isVisible(); }, 3000);
         });
-        poll->start();
-        QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
         c.open();
         EXPECT_TRUE(reached) << "nothing came up";
         EXPECT_TRUE(answered) << "the keys did not reach it";
