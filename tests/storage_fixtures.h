@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/month_stats.h"
 #include "storage/scramble.h"
 
 inline std::string scrambledText(const std::string& plain) {
@@ -26,6 +27,19 @@ inline std::string unscrambledText(const std::string& s) {
     unscrambleBlock(reinterpret_cast<const std::uint8_t*>(s.data()), reinterpret_cast<std::uint8_t*>(out.data()),
                     static_cast<std::uint32_t>(s.size()));
     return out;
+}
+
+// A row's text in a daily-task file's bytes, as the program reads it.
+inline std::string rowOfDayFile(const std::string& bytes, int row) {
+    std::string text = unscrambledText(bytes.substr(0, 1500)).substr(static_cast<std::size_t>(row) * 60, 60);
+    return text.substr(0, text.find('\0'));
+}
+
+// A month file's bytes, as a run of the program (or another machine's) writes them.
+inline std::string monthFileBytes(const MonthStats& m) {
+    std::uint8_t block[sizeof(MonthStats)];
+    encodeMonthStats(m, block);
+    return std::string(reinterpret_cast<const char*>(block), sizeof block);
 }
 
 // One daily-task file in any of the three layouts (10, 15 or 25 rows).

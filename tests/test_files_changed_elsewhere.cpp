@@ -34,11 +34,6 @@ namespace {
 
 const char* DayFile = "dailytask/2026/12/DailyTask_2026-12-13.pm2";
 
-std::string rowOfFile(const std::string& bytes, int r) {
-    std::string text = unscrambledText(bytes.substr(0, 1500)).substr(static_cast<std::size_t>(r) * 60, 60);
-    return text.substr(0, text.find('\0'));
-}
-
 std::string inventoryBytes(const std::vector<std::string>& rows) {
     std::string plain(1500, '\0');
     for (std::size_t r = 0; r < rows.size(); ++r) plain.replace(r * 60, rows[r].size(), rows[r]);
@@ -124,7 +119,7 @@ TEST_F(ChangedElsewhereTest, ASaveWithNothingUnsavedTakesInTheOtherVersionKeepin
         EXPECT_EQ(todoLine(1), "Theirs, line two");
         EXPECT_EQ(a().view.currentPage, PageTodo);
         EXPECT_EQ(a().view.currentLine, 1);
-        EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 0), "Theirs, line one");
+        EXPECT_EQ(rowOfDayFile(readAll(path(DayFile)), 0), "Theirs, line one");
         EXPECT_TRUE(copiesOf(DayFile).empty());
         EXPECT_FALSE(a().sheetModified);
         freshProgram();
@@ -156,8 +151,8 @@ TEST_F(ChangedElsewhereTest, UnsavedEditsAndAChangeElsewhereKeepBothWhicheverThe
         EXPECT_NE(boxes[0].text.find(path(DayFile)), std::string::npos) << boxes[0].text;
         EXPECT_NE(boxes[0].text.find(fs::path(copies[0]).filename().string()), std::string::npos) << boxes[0].text;
         EXPECT_EQ(boxes[0].flags & plat::MbButtonsMask, plat::MbYesNo);
-        EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 0), r.underName);
-        EXPECT_EQ(rowOfFile(readAll(copies[0]), 0), r.aside);
+        EXPECT_EQ(rowOfDayFile(readAll(path(DayFile)), 0), r.underName);
+        EXPECT_EQ(rowOfDayFile(readAll(copies[0]), 0), r.aside);
         EXPECT_EQ(todoLine(0), r.shown);
         EXPECT_FALSE(a().sheetModified);
         const auto& log = a().log.lines;
@@ -193,8 +188,8 @@ TEST_F(ChangedElsewhereTest, AVersionThatComesWhileTheBoxIsOpenIsTheOneKept) {
         user.messageBox = answerBox;
         auto copies = copiesOf(DayFile);
         ASSERT_EQ(copies.size(), 1u);
-        std::string underName = rowOfFile(readAll(path(DayFile)), 0);
-        std::string aside = rowOfFile(readAll(copies[0]), 0);
+        std::string underName = rowOfDayFile(readAll(path(DayFile)), 0);
+        std::string aside = rowOfDayFile(readAll(copies[0]), 0);
         if (answer == plat::IdYes) std::swap(underName, aside);
         EXPECT_EQ(underName, "Theirs, delivered during the box");
         EXPECT_EQ(aside, "Mine and more");
@@ -216,7 +211,7 @@ TEST_F(ChangedElsewhereTest, NoFreeNameForTheCopyWritesNothing) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error Saving a Copy Beside the File");
     EXPECT_TRUE(a().sheetModified);
-    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 0), "Theirs");
+    EXPECT_EQ(rowOfDayFile(readAll(path(DayFile)), 0), "Theirs");
     EXPECT_EQ(readAll(base), "kept 1");
     EXPECT_EQ(readAll(base + "-99"), "kept 99");
     EXPECT_EQ(copiesOf(DayFile).size(), 99u);
@@ -245,8 +240,8 @@ TEST_F(ChangedElsewhereTest, TheInventoryIsCheckedTheSameWay) {
     EXPECT_NE(boxes[0].text.find(path("InvList.txt")), std::string::npos);
     auto copies = copiesOf("InvList.txt");
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(rowOfFile(readAll(copies[0]), 0), "Backlog changed again");
-    EXPECT_EQ(rowOfFile(readAll(path("InvList.txt")), 0), "Backlog theirs plus");
+    EXPECT_EQ(rowOfDayFile(readAll(copies[0]), 0), "Backlog changed again");
+    EXPECT_EQ(rowOfDayFile(readAll(path("InvList.txt")), 0), "Backlog theirs plus");
 }
 
 // The folder watcher: a change to today's sheet or the inventory shows on
@@ -290,9 +285,7 @@ TEST_F(ChangedElsewhereTest, TheMonthFileIsMergedAndWrittenWithEachSave) {
     MonthStats other;
     other.day[0].dayUsed = 1;
     other.day[0].pomodoroCount = 4;
-    std::uint8_t block[sizeof(MonthStats)];
-    encodeMonthStats(other, block);
-    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    writeBytes(path("stats/2026-12.ats"), monthFileBytes(other));
     ctrl('s');
     MonthStats m = monthOnDisk(path("stats/2026-12.ats"));
     EXPECT_EQ(m.day[0].pomodoroCount, 4);
@@ -308,9 +301,7 @@ TEST_F(ChangedElsewhereTest, AMonthFileGoneOrUnreadableLosesNoRecord) {
     MonthStats earlier;
     earlier.day[0].dayUsed = 1;
     earlier.day[0].pomodoroCount = 4;
-    std::uint8_t block[sizeof(MonthStats)];
-    encodeMonthStats(earlier, block);
-    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    writeBytes(path("stats/2026-12.ats"), monthFileBytes(earlier));
     startProgram();
     type("Counted");
     ctrl('t');
@@ -329,7 +320,7 @@ TEST_F(ChangedElsewhereTest, AMonthFileGoneOrUnreadableLosesNoRecord) {
     ctrl('s');
     EXPECT_TRUE(fs::is_fifo(path("stats/2026-12.ats")));
     fs::remove(path("stats/2026-12.ats"));
-    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    writeBytes(path("stats/2026-12.ats"), monthFileBytes(earlier));
     answers.push_back(plat::IdYes);
     command(CmdExit);
     m = monthOnDisk(path("stats/2026-12.ats"));
@@ -375,7 +366,7 @@ TEST_F(ChangedElsewhereTest, RunsOverMidnightCountEachPomodoroOnceOnItsOwnDay) {
                           std::to_string(r.m) + "-" + std::to_string(r.d) + ".pm2";
         std::string oldBytes = readAll(path("dailytask/" + old));
         ASSERT_EQ(oldBytes.size(), 1766u);
-        EXPECT_EQ(rowOfFile(oldBytes, 0), "Across midnight");
+        EXPECT_EQ(rowOfDayFile(oldBytes, 0), "Across midnight");
         EXPECT_EQ(oldBytes.substr(1500, 1), "X");
         EXPECT_EQ(oldBytes[1750 + 1], 2);  // its two Pomodoros
         std::string oldMonth = "stats/" + std::to_string(r.y) + "-" + std::to_string(r.m) + ".ats";
@@ -429,7 +420,7 @@ TEST_F(ChangedElsewhereTest, APomodoroStartedAfterMidnightBeginsTheNewDayOnTheSa
     ASSERT_TRUE(a().timer.inPomodoro);
     EXPECT_EQ(a().timer.timerLine, 1);
     EXPECT_EQ(todoLine(1), "Second task");
-    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 1), "Second task");
+    EXPECT_EQ(rowOfDayFile(readAll(path(DayFile)), 1), "Second task");
     EXPECT_EQ(a().todayIndex, 13);
     EXPECT_TRUE(a().sheetFileTitle.empty());  // to be saved as the 14th's
     EXPECT_EQ(a().month.day[13].dayUsed, 1);
@@ -449,8 +440,8 @@ TEST_F(ChangedElsewhereTest, TheFirstKeyOfTheMorningOnASavedSheetBeginsTheNewDay
     EXPECT_EQ(todoLine(0), "Yesterday's open task");
     EXPECT_EQ(todoLine(1), "Typed in the morning");
     ctrl('s');
-    EXPECT_EQ(rowOfFile(readAll(path("dailytask/2026/12/DailyTask_2026-12-14.pm2")), 1), "Typed in the morning");
-    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 1), "");  // the 13th's file stays the 13th's
+    EXPECT_EQ(rowOfDayFile(readAll(path("dailytask/2026/12/DailyTask_2026-12-14.pm2")), 1), "Typed in the morning");
+    EXPECT_EQ(rowOfDayFile(readAll(path(DayFile)), 1), "");  // the 13th's file stays the 13th's
 }
 
 // Another machine counted into the new day before this run began it: the
@@ -461,9 +452,7 @@ TEST_F(ChangedElsewhereTest, TheNewDayKeepsWhatAnotherMachineCountedIntoIt) {
     MonthStats other = monthOnDisk(path("stats/2026-12.ats"));
     other.day[13].dayUsed = 1;
     other.day[13].pomodoroCount = 3;
-    std::uint8_t block[sizeof(MonthStats)];
-    encodeMonthStats(other, block);
-    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    writeBytes(path("stats/2026-12.ats"), monthFileBytes(other));
     setClock(2026, 12, 14, 9, 0);
     ctrl('t');  // the first mark of the morning begins the new day
     ASSERT_EQ(a().todayIndex, 13);
@@ -490,7 +479,7 @@ TEST_F(ChangedElsewhereTest, TheDayBeforesSheetIsSavedInItsOwnMonthAfterACheckUp
     dialogScript = nullptr;
     answers.push_back(plat::IdYes);  // "Save your changes?"
     command(CmdExit);
-    EXPECT_EQ(rowOfFile(readAll(path("dailytask/2026/12/DailyTask_2026-12-31.pm2")), 0),
+    EXPECT_EQ(rowOfDayFile(readAll(path("dailytask/2026/12/DailyTask_2026-12-31.pm2")), 0),
               "Old year's task finished late");
     EXPECT_FALSE(fs::exists(path("dailytask/2027/1/DailyTask_2026-12-31.pm2")));
 }
@@ -523,8 +512,8 @@ TEST_F(ChangedElsewhereTest, NoOtherSheetWhileAPomodoroRuns) {
     EXPECT_EQ(boxes[0].flags & plat::MbButtonsMask, plat::MbOk);
     auto copies = copiesOf(DayFile);
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(rowOfFile(readAll(copies[0]), 0), "Another machine's task");
-    EXPECT_EQ(rowOfFile(readAll(path(DayFile)), 0), "The task");
+    EXPECT_EQ(rowOfDayFile(readAll(copies[0]), 0), "Another machine's task");
+    EXPECT_EQ(rowOfDayFile(readAll(path(DayFile)), 0), "The task");
 
     answers.push_back(plat::IdYes);
     for (int i = 0; i < 60 && a().timer.inPomodoro; ++i) dispatch(a(), {plat::EventKind::Timer, 400});

@@ -31,6 +31,7 @@
 #include "platform/store.h"
 #include "tests/harness.h"
 #include "tests/world/child_process.h"
+#include "tests/world/copies.h"
 
 #if !defined(KLEMMORA_SESSION_CHILD) || !defined(KLEMMORA_PROGRAM)
 #error "tests/CMakeLists.txt names the helper program and the program"
@@ -40,39 +41,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int GuardMs = 60000;  // only against a hang; no test depends on speed
-
-long long nowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
+constexpr int GuardMs = ChildGuardMs;
 
 // A working directory with its own settings store and runtime folder, as
 // one user's desktop would give the program.
-struct Site {
-    std::string work, config, run;
-};
-
+using Site = CopySite;
 using Proc = Child;
 
-ChildEnv environmentFor(const Site& s) {
-    return {{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}, {"XDG_CONFIG_HOME=" + s.config, "XDG_RUNTIME_DIR=" + s.run}};
-}
-
-Proc spawn(const std::vector<std::string>& args, const Site& site) { return startChild(args, environmentFor(site)); }
 bool readUntil(Proc& p, const std::string& text) { return readUntil(p, text, GuardMs); }
 void waitEnd(Proc& p) { finishChild(p, GuardMs); }
 
-bool running(const Proc& p) {
-    int status = 0;
-    return waitpid(p.pid, &status, WNOHANG) == 0;
-}
-
 std::vector<std::string> args(const std::string& mode, const std::string& text = {}) {
-    std::vector<std::string> a{KLEMMORA_SESSION_CHILD, "2026", "12", "13", mode};
-    if (!text.empty()) a.push_back(text);
-    return a;
+    return sessionArgs(KLEMMORA_SESSION_CHILD, mode, text);
 }
 
 int countOf(const std::string& hay, const std::string& needle) {
@@ -119,51 +99,25 @@ struct RawClient {
 
 class ProcessEdgeTest : public KlemmoraTest {
 protected:
-    // The children started, by process id: the Proc records live in the
-    // tests' own scopes and are gone by the time TearDown runs.
-    std::vector<pid_t> live;
+    // Whatever a test left running ends with it.
+    Children children;
 
     void TearDown() override {
-        for (pid_t pid : live) {
-            // Only a child not yet reaped is still this process's to end; a
-            // reaped one's number may belong to another process by now.
-            siginfo_t info{};
-            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) continue;
-            kill(pid, SIGKILL);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
+        children.endAll();
         unsetenv("XDG_RUNTIME_DIR");
         KlemmoraTest::TearDown();
     }
 
     Site makeSite(const std::string& name) {
-        Site s{root + "/" + name + "/work", root + "/" + name + "/config", root + "/" + name + "/run"};
+        Site s = makeCopySite(root + "/" + name, root + "/" + name + "/work", config);
         fs::create_directories(s.work + "/dailytask");
         fs::create_directories(s.work + "/stats");
-        fs::create_directories(s.config);
-        fs::create_directories(s.run);
-        chmod(s.run.c_str(), 0700);
-        plat::storeUseFolder(s.config);
-        plat::storeWriteString("wkdir", s.work);
-        plat::storeSync();
-        plat::storeUseFolder(config);
         // This process computes the socket's name as the children do.
         setenv("XDG_RUNTIME_DIR", s.run.c_str(), 1);
         return s;
     }
-    Proc& start(Proc& p, const std::vector<std::string>& argv, const Site& s) {
-        p = spawn(argv, s);
-        live.push_back(p.pid);
-        return p;
-    }
-    std::string storedValue(const Site& s, const std::string& name) {
-        plat::storeUseFolder(s.config);
-        std::string v;
-        plat::storeReadString(name, v);
-        plat::storeUseFolder(config);
-        return v;
-    }
+    Proc& start(const std::vector<std::string>& argv, const Site& s) { return children.start(argv, s); }
+    std::string storedValue(const Site& s, const std::string& name) { return storedValueOf(s, name, config); }
     // What the program's loaders find in the site's files today.
     void loadSite(const Site& s) {
         app = std::make_unique<App>();
@@ -176,12 +130,12 @@ protected:
     }
     // A virtual X server of the test's own; its display name, or "" when
     // there is no Xvfb here.
-    std::string startDisplay(Proc& x) {
+    std::string startDisplay(Proc*& x) {
         const char* xvfb = "/usr/bin/Xvfb";
         if (access(xvfb, X_OK) != 0) return {};
-        start(x, {xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x900x24"}, Site{});
-        if (!readUntil(x, "\n")) return {};
-        return ":" + x.output.substr(0, x.output.find('\n'));
+        x = &start({xvfb, "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x900x24"}, Site{});
+        if (!readUntil(*x, "\n")) return {};
+        return ":" + x->output.substr(0, x->output.find('\n'));
     }
     static ChildEnv onDisplay(ChildEnv env, const std::string& display) {
         env.unset.push_back("QT_QPA_PLATFORM");
@@ -208,8 +162,7 @@ TEST_F(ProcessEdgeTest, ATerminationSignalSavesTheTypedSheetAndTheMonth) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         Site s = makeSite(r.name);
-        Proc p;
-        start(p, args("work", "Write report"), s);
+        Proc& p = start(args("work", "Write report"), s);
         ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
         kill(p.pid, r.sig);
         waitEnd(p);
@@ -237,11 +190,9 @@ TEST_F(ProcessEdgeTest, ASignalWhileABoxIsOpenStillSavesAndEnds) {
     for (const char* mode : {"box", "help"}) {
         SCOPED_TRACE(mode);
         Site s = makeSite(mode);
-        Proc p;
-        start(p, args(mode, "Typed before the box"), s);
+        Proc& p = start(args(mode, "Typed before the box"), s);
         ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
-        kill(p.pid, SIGTERM);
-        waitEnd(p);
+        terminateChild(p, GuardMs);
         EXPECT_TRUE(exitedWith(p, 0)) << "status " << p.status << "\n" << p.output;
         loadSite(s);
         EXPECT_EQ(row(0), "Typed before the box");
@@ -253,18 +204,16 @@ TEST_F(ProcessEdgeTest, ASignalWhileABoxIsOpenStillSavesAndEnds) {
 // brings the first copy to the front; the first copy keeps running alone.
 TEST_F(ProcessEdgeTest, ASecondStartHandsOverToTheRunningCopy) {
     Site s = makeSite("two");
-    Proc first, second;
-    start(first, args("type", "Mine"), s);
+    Proc& first = start(args("type", "Mine"), s);
     ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
-    start(second, {KLEMMORA_PROGRAM}, s);
+    Proc& second = start({KLEMMORA_PROGRAM}, s);
     waitEnd(second);
     EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
-    EXPECT_TRUE(running(first));
+    EXPECT_TRUE(alive(first));
     // The second start counted no start and made no program state.
     EXPECT_EQ(storedValue(s, "sgcn"), "1");
 
-    kill(first.pid, SIGTERM);
-    waitEnd(first);
+    terminateChild(first, GuardMs);
     EXPECT_TRUE(exitedWith(first, 0));
     EXPECT_EQ(countOf(first.output, "log: Message 1025 from another program\n"), 1) << first.output;
     loadSite(s);
@@ -277,19 +226,18 @@ TEST_F(ProcessEdgeTest, ASocketLeftByAKilledCopyDoesNotBlockTheNextStart) {
     Site s = makeSite("stale");
     std::string socketPath = plat::instanceSocketPath(s.work);
     ASSERT_FALSE(socketPath.empty());
-    Proc killed, next, third;
-    start(killed, args("idle"), s);
+    Proc& killed = start(args("idle"), s);
     ASSERT_TRUE(readUntil(killed, "ready\n")) << killed.output;
     kill(killed.pid, SIGKILL);
     waitEnd(killed);
     ASSERT_TRUE(fs::exists(socketPath)) << "the killed copy left no socket to test with";
 
-    start(next, args("type", "After the kill"), s);
+    Proc& next = start(args("type", "After the kill"), s);
     ASSERT_TRUE(readUntil(next, "ready\n")) << next.output;
     // The running copy is stopped for a moment as the third start comes: a
     // copy that is slow to answer still gets the line and acts on it.
     kill(next.pid, SIGSTOP);
-    start(third, {KLEMMORA_PROGRAM}, s);
+    Proc& third = start({KLEMMORA_PROGRAM}, s);
     timespec pause{1, 0};
     nanosleep(&pause, nullptr);
     kill(next.pid, SIGCONT);
@@ -297,10 +245,9 @@ TEST_F(ProcessEdgeTest, ASocketLeftByAKilledCopyDoesNotBlockTheNextStart) {
     // The third start ends with 0 only on the running copy's "ok", which it
     // sends once it has handled the line: the evidence that it is logged.
     EXPECT_TRUE(exitedWith(third, 0)) << "status " << third.status;
-    EXPECT_TRUE(running(next));
+    EXPECT_TRUE(alive(next));
 
-    kill(next.pid, SIGTERM);
-    waitEnd(next);
+    terminateChild(next, GuardMs);
     EXPECT_EQ(countOf(next.output, "log: Message 1025 from another program\n"), 1) << next.output;
     // A copy that ends in order takes its socket with it.
     EXPECT_FALSE(fs::exists(socketPath));
@@ -327,22 +274,19 @@ TEST_F(ProcessEdgeTest, AForeignFolderInTheTemporaryFolderStillGivesOneCopy) {
     }
     ChildEnv env{{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"},
                  {"XDG_CONFIG_HOME=" + s.config, "TMPDIR=" + tmp, "XDG_CACHE_HOME=" + cache}};
-    Proc first = startChild(args("type", "Mine alone"), env);
-    live.push_back(first.pid);
+    Proc& first = children.start(args("type", "Mine alone"), env);
     ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
-    Proc second = startChild({KLEMMORA_PROGRAM}, env);
-    live.push_back(second.pid);
+    Proc& second = children.start({KLEMMORA_PROGRAM}, env);
     waitEnd(second);
     EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
-    EXPECT_TRUE(running(first));
+    EXPECT_TRUE(alive(first));
     // Nothing of this user's went into the other user's folder.
     EXPECT_TRUE(fs::is_empty(taken));
     bool inCache = false;
     for (const auto& e : fs::recursive_directory_iterator(cache)) inCache = inCache || e.is_socket();
     EXPECT_TRUE(inCache);
 
-    kill(first.pid, SIGTERM);
-    waitEnd(first);
+    terminateChild(first, GuardMs);
     EXPECT_EQ(countOf(first.output, "log: Message 1025 from another program\n"), 1) << first.output;
     EXPECT_EQ(countOf(first.output, "log: Could not check for another running copy"), 0) << first.output;
     loadSite(s);
@@ -354,8 +298,7 @@ TEST_F(ProcessEdgeTest, AForeignFolderInTheTemporaryFolderStillGivesOneCopy) {
 // changes nothing; 1027 deletes the character before the caret.
 TEST_F(ProcessEdgeTest, MessagesThroughTheSocketAreCheckedAndCarriedOut) {
     Site s = makeSite("messages");
-    Proc p;
-    start(p, args("type", "abcd"), s);
+    Proc& p = start(args("type", "abcd"), s);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
     std::string path = plat::instanceSocketPath(s.work);
 
@@ -385,8 +328,7 @@ TEST_F(ProcessEdgeTest, MessagesThroughTheSocketAreCheckedAndCarriedOut) {
     ASSERT_TRUE(plat::sendInstanceLine(s.work, remoteMessageLine(MsgSwitchUpdateTimer, 0), &answer));
     EXPECT_EQ(answer, "ok");
 
-    kill(p.pid, SIGTERM);
-    waitEnd(p);
+    terminateChild(p, GuardMs);
     EXPECT_TRUE(exitedWith(p, 0));
     EXPECT_EQ(countOf(p.output, "log: Message from another program ignored: "), int(std::size(junk)) + 1) << p.output;
     EXPECT_EQ(countOf(p.output, "log: Message 1027 from another program\n"), 2);
@@ -444,8 +386,7 @@ TEST_F(KlemmoraTest, AnEndWhileTheSaveQuestionIsOpenStillSavesTheSheet) {
 // cannot even connect.
 TEST_F(ProcessEdgeTest, TheSocketIsTheUsersAlone) {
     Site s = makeSite("private");
-    Proc p;
-    start(p, args("idle"), s);
+    Proc& p = start(args("idle"), s);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
     std::string path = plat::instanceSocketPath(s.work);
     ASSERT_EQ(path.rfind(s.run + "/", 0), 0u) << path;
@@ -466,8 +407,7 @@ TEST_F(ProcessEdgeTest, TheSocketIsTheUsersAlone) {
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "another user reached the socket";
     }
-    kill(p.pid, SIGTERM);
-    waitEnd(p);
+    terminateChild(p, GuardMs);
     EXPECT_EQ(countOf(p.output, "log: Message"), 0) << p.output;
 
     chmod(s.run.c_str(), 0755);
@@ -484,8 +424,7 @@ TEST_F(ProcessEdgeTest, SignalsArrivingTogetherAllSaveFirst) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         Site s = makeSite("together" + std::to_string(round));
-        Proc p;
-        start(p, args("work", "Burst " + std::to_string(round)), s);
+        Proc& p = start(args("work", "Burst " + std::to_string(round)), s);
         ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
         kill(p.pid, SIGTERM);
         kill(p.pid, SIGHUP);
@@ -508,18 +447,17 @@ TEST_F(ProcessEdgeTest, LosingTheDisplaySavesTheSheetTheInventoryAndTheMonth) {
     // the save runs as the process exits.
     for (const char* rules : {"", "default.warning=false"}) {
         SCOPED_TRACE(rules);
-        Proc x;
+        Proc* x = nullptr;
         std::string display = startDisplay(x);
         if (display.empty()) GTEST_SKIP() << "no Xvfb";
         Site s = makeSite(std::string("display") + (*rules ? "-quiet" : ""));
-        ChildEnv env = onDisplay(environmentFor(s), display);
+        ChildEnv env = onDisplay(copyEnvironment(s), display);
         env.unset.push_back("QT_LOGGING_RULES");
         if (*rules) env.set.push_back(std::string("QT_LOGGING_RULES=") + rules);
-        Proc p = startChild(args("work", "Typed on the display"), env);
-        live.push_back(p.pid);
+        Proc& p = children.start(args("work", "Typed on the display"), env);
         ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
-        kill(x.pid, SIGKILL);
-        waitEnd(x);
+        kill(x->pid, SIGKILL);
+        waitEnd(*x);
         waitEnd(p);
         ASSERT_TRUE(p.reaped);
         EXPECT_FALSE(WIFSIGNALED(p.status)) << "status " << p.status;
@@ -537,37 +475,31 @@ TEST_F(ProcessEdgeTest, LosingTheDisplaySavesTheSheetTheInventoryAndTheMonth) {
 // box on the real display, instead of ending without a window, and starts no
 // second copy; the stopped copy's work is safe once it goes on.
 TEST_F(ProcessEdgeTest, ASecondStartTellsOfAStoppedCopyInABox) {
-    Proc x;
+    Proc* x = nullptr;
     std::string display = startDisplay(x);
     if (display.empty() || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool";
     Site s = makeSite("stopped");
-    ChildEnv env = onDisplay(environmentFor(s), display);
-    Proc first = startChild(args("type", "Kept while stopped"), env);
-    live.push_back(first.pid);
+    ChildEnv env = onDisplay(copyEnvironment(s), display);
+    Proc& first = children.start(args("type", "Kept while stopped"), env);
     ASSERT_TRUE(readUntil(first, "ready\n")) << first.output;
     kill(first.pid, SIGSTOP);
-    Proc second = startChild({KLEMMORA_PROGRAM}, env);
-    live.push_back(second.pid);
+    Proc& second = children.start({KLEMMORA_PROGRAM}, env);
 
     // The box is the one window named "Klemmora"; Return answers it.
     ChildEnv tool{{"DISPLAY"}, {"DISPLAY=" + display}};
     std::string window;
-    for (long long end = nowMs() + GuardMs; window.empty() && nowMs() < end && running(second);) {
+    for (long long end = nowMs() + GuardMs; window.empty() && nowMs() < end && alive(second);) {
         ChildRun r = runChild({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Klemmora$"}, tool.unset,
                               tool.set, root);
         window = r.out.substr(0, r.out.find('\n'));
     }
     ASSERT_FALSE(window.empty()) << "no box came";
-    EXPECT_TRUE(running(second));
+    EXPECT_TRUE(alive(second));
     // A key that comes before the box is ready for it is lost on a busy
     // machine, so Return is pressed again until the box is gone.
-    auto alive = [&] {
-        siginfo_t info{};
-        return waitid(P_PID, id_t(second.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-    };
-    for (long long end = nowMs() + GuardMs; alive() && nowMs() < end;) {
+    for (long long end = nowMs() + GuardMs; alive(second) && nowMs() < end;) {
         runChild({"/usr/bin/xdotool", "key", "--window", window, "Return"}, tool.unset, tool.set, root);
-        for (long long settle = nowMs() + 1000; alive() && nowMs() < settle;) {
+        for (long long settle = nowMs() + 1000; alive(second) && nowMs() < settle;) {
             timespec t{0, 10 * 1000 * 1000};
             nanosleep(&t, nullptr);
         }
@@ -576,8 +508,7 @@ TEST_F(ProcessEdgeTest, ASecondStartTellsOfAStoppedCopyInABox) {
     EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status;
 
     kill(first.pid, SIGCONT);
-    kill(first.pid, SIGTERM);
-    waitEnd(first);
+    terminateChild(first, GuardMs);
     EXPECT_TRUE(exitedWith(first, 0)) << first.output;
     loadSite(s);
     EXPECT_EQ(row(0), "Kept while stopped");
@@ -675,7 +606,7 @@ TEST_F(KlemmoraTest, ASecondStartThatCannotHandOverSaysWhy) {
 // stopped) does not keep the window from coming: the start asks it with a
 // time limit and goes on without it.
 TEST_F(ProcessEdgeTest, AFrozenSessionBusDoesNotKeepTheWindowAway) {
-    Proc x;
+    Proc* x = nullptr;
     std::string display = startDisplay(x);
     if (display.empty()) GTEST_SKIP() << "no Xvfb";
     Site s = makeSite("bus");
@@ -684,16 +615,14 @@ TEST_F(ProcessEdgeTest, AFrozenSessionBusDoesNotKeepTheWindowAway) {
     unlink(bus.c_str());
     FakeRunningCopy frozen(bus, "");
     ASSERT_GE(frozen.fd, 0);
-    ChildEnv env = onDisplay(environmentFor(s), display);
+    ChildEnv env = onDisplay(copyEnvironment(s), display);
     env.unset.push_back("DBUS_SESSION_BUS_ADDRESS");
     env.set.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus);
     env.set.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
-    Proc p = startChild(args("type", "Despite the bus"), env);
-    live.push_back(p.pid);
+    Proc& p = children.start(args("type", "Despite the bus"), env);
     // The window is there within a few seconds, not never.
     EXPECT_TRUE(readUntil(p, "ready\n", 5000)) << p.output;
-    kill(p.pid, SIGTERM);
-    waitEnd(p);
+    terminateChild(p, GuardMs);
     EXPECT_TRUE(exitedWith(p, 0)) << p.output;
     unlink(bus.c_str());
     loadSite(s);
@@ -711,10 +640,9 @@ TEST_F(ProcessEdgeTest, TheSessionBusProbeKeepsALiveBusAndDropsAFrozenOne) {
     std::string frozenPath = "/tmp/klemmora-test-frozenbus-" + std::to_string(getpid());
     unlink(livePath.c_str());
     unlink(frozenPath.c_str());
-    Proc daemon = startChild({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1",
+    Proc& daemon = children.start({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1",
                               "--address=unix:path=" + livePath},
                              ChildEnv{});
-    live.push_back(daemon.pid);
     ASSERT_TRUE(readUntil(daemon, "\n")) << daemon.output;
     std::string liveAddress = daemon.output.substr(0, daemon.output.find('\n'));
     FakeRunningCopy frozen(frozenPath, "");
@@ -741,8 +669,7 @@ TEST_F(ProcessEdgeTest, TheSessionBusProbeKeepsALiveBusAndDropsAFrozenOne) {
                              "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"},
                             {"DBUS_SESSION_BUS_ADDRESS"}, {"DBUS_SESSION_BUS_ADDRESS=" + liveAddress}, root);
     EXPECT_EQ(ask.code, 0) << ask.err;
-    kill(daemon.pid, SIGTERM);
-    waitEnd(daemon);
+    terminateChild(daemon, GuardMs);
     unlink(livePath.c_str());
     unlink(frozenPath.c_str());
 }
@@ -752,8 +679,7 @@ TEST_F(ProcessEdgeTest, TheSessionBusProbeKeepsALiveBusAndDropsAFrozenOne) {
 // itself, so the edit is still there after it has ended.
 TEST_F(ProcessEdgeTest, AHandEditOfTheSettingsSurvivesTheExit) {
     Site s = makeSite("handedit");
-    Proc p;
-    start(p, args("type", "Edited around"), s);
+    Proc& p = start(args("type", "Edited around"), s);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
     std::string file = s.config + "/Klemmora/klemmora.conf";
     std::string text;
@@ -769,8 +695,7 @@ TEST_F(ProcessEdgeTest, AHandEditOfTheSettingsSurvivesTheExit) {
     text.replace(text.find("pomtimerminutes=25"), 18, "pomtimerminutes=30");
     writeBytes(file + ".edit", text);
     rename((file + ".edit").c_str(), file.c_str());
-    kill(p.pid, SIGTERM);
-    waitEnd(p);
+    terminateChild(p, GuardMs);
     EXPECT_TRUE(exitedWith(p, 0)) << p.output;
     EXPECT_EQ(storedValue(s, "settings/notifications"), "off");
     EXPECT_EQ(storedValue(s, "settings/pomtimerminutes"), "30");
@@ -792,14 +717,12 @@ TEST_F(ProcessEdgeTest, APipeOrAHugeFileAsTheSettingsFileNeitherHangsNorLosesWor
         fs::remove(file);
         if (std::string(kind) == "pipe") ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
         else writeBytes(file, "[General]\nwkdir=" + s.work + "\n" + std::string(2 * 1024 * 1024, '#'));
-        ChildEnv env = environmentFor(s);
+        ChildEnv env = copyEnvironment(s);
         env.unset.push_back("XDG_DATA_HOME");
         env.set.push_back("XDG_DATA_HOME=" + data);
-        Proc p = startChild(args("type", "Typed anyway"), env);
-        live.push_back(p.pid);
+        Proc& p = children.start(args("type", "Typed anyway"), env);
         ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
-        kill(p.pid, SIGTERM);
-        waitEnd(p);
+        terminateChild(p, GuardMs);
         EXPECT_TRUE(exitedWith(p, 0)) << p.output;
         EXPECT_NE(p.output.find("log: Settings file not read: " + file), std::string::npos) << p.output;
         struct stat st {};
@@ -826,11 +749,9 @@ TEST_F(ProcessEdgeTest, APipeAsASoundNeitherHangsNorLosesWork) {
     plat::storeWriteString("settings/playalarm", "on");
     plat::storeSync();
     plat::storeUseFolder(config);
-    Proc p;
-    start(p, args("work", "With a pipe for a sound"), s);
+    Proc& p = start(args("work", "With a pipe for a sound"), s);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
-    kill(p.pid, SIGTERM);
-    waitEnd(p);
+    terminateChild(p, GuardMs);
     EXPECT_TRUE(exitedWith(p, 0)) << p.output;
     EXPECT_NE(p.output.find("log: Sound not played: " + s.work + "/sound/ding.wav: a pipe (FIFO), not a file"),
               std::string::npos)
@@ -871,8 +792,7 @@ int openDescriptors(pid_t pid) {
 // still have the descriptors they need.
 TEST_F(ProcessEdgeTest, ThousandsOfIdleSocketClientsLeaveSavesWorkingAndTheCpuIdle) {
     Site s = makeSite("flood");
-    Proc p;
-    start(p, args("type", "Under a flood"), s);
+    Proc& p = start(args("type", "Under a flood"), s);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
     // The copy runs with the usual limit; only this test needs more.
     rlimit lim{};
@@ -907,13 +827,11 @@ TEST_F(ProcessEdgeTest, ThousandsOfIdleSocketClientsLeaveSavesWorkingAndTheCpuId
     EXPECT_LT(openDescriptors(p.pid), 200);
     // A real second start among them is still heard: an idle client gives
     // way to it.
-    Proc second;
-    start(second, {KLEMMORA_PROGRAM}, s);
+    Proc& second = start({KLEMMORA_PROGRAM}, s);
     waitEnd(second);
     EXPECT_TRUE(exitedWith(second, 0)) << "status " << second.status << "\n" << second.output;
 
-    kill(p.pid, SIGTERM);
-    waitEnd(p);
+    terminateChild(p, GuardMs);
     for (int fd : clients) close(fd);
     setrlimit(RLIMIT_NOFILE, &lim);
     EXPECT_TRUE(exitedWith(p, 0)) << p.output;
@@ -945,8 +863,7 @@ TEST(EventLogBound, TheOldestLinesGoWithALineSayingSo) {
 // silence, and a client that speaks after that still gets its answer.
 TEST_F(ProcessEdgeTest, AnIdleSocketClientIsClosed) {
     Site s = makeSite("idleclient");
-    Proc p;
-    start(p, args("idle"), s);
+    Proc& p = start(args("idle"), s);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
     std::string path = plat::instanceSocketPath(s.work);
     RawClient idle(path);
@@ -957,8 +874,7 @@ TEST_F(ProcessEdgeTest, AnIdleSocketClientIsClosed) {
     RawClient later(path);
     ASSERT_TRUE(later.send("1026 0\n"));
     EXPECT_EQ(later.answers(1), "ok\n");
-    kill(p.pid, SIGTERM);
-    waitEnd(p);
+    terminateChild(p, GuardMs);
     EXPECT_TRUE(exitedWith(p, 0));
 }
 
@@ -972,11 +888,9 @@ TEST_F(ProcessEdgeTest, AWorkingFolderNameThatIsNotUtf8IsKeptAsItsBytes) {
     fs::create_directories(odd + "/dailytask");
     fs::create_directories(odd + "/stats");
     writeBytes(s.config + "/Klemmora/klemmora.conf", "[General]\nwkdir=" + odd + "\n");
-    Proc p;
-    start(p, args("type", "In the odd folder"), s);
+    Proc& p = start(args("type", "In the odd folder"), s);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
-    kill(p.pid, SIGTERM);
-    waitEnd(p);
+    terminateChild(p, GuardMs);
     EXPECT_TRUE(exitedWith(p, 0)) << p.output;
     EXPECT_TRUE(fs::exists(odd + "/dailytask/2026/12/DailyTask_2026-12-13.pm2"));
     EXPECT_EQ(storedValue(s, "wkdir"), odd);
@@ -991,19 +905,14 @@ TEST_F(ProcessEdgeTest, AWorkingFolderNameThatIsNotUtf8IsKeptAsItsBytes) {
 // ordinary way, as a user who keeps pressing Ctrl+C wants.
 TEST_F(ProcessEdgeTest, SignalsEndAStuckProcessOnlyAfterTheirGraceTime) {
     Site s = makeSite("stuck");
-    Proc p;
-    start(p, args("stuck", "Never saved"), s);
+    Proc& p = start(args("stuck", "Never saved"), s);
     ASSERT_TRUE(readUntil(p, "ready\n")) << p.output;
     long long first = nowMs();
     kill(p.pid, SIGTERM);
     kill(p.pid, SIGINT);
     long long end = first + GuardMs;
-    // Whether it still runs, leaving its end to be reaped below.
-    auto alive = [&] {
-        siginfo_t info{};
-        return waitid(P_PID, id_t(p.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
-    };
-    while (alive() && nowMs() < end) {
+    // While it still runs; its end is reaped below.
+    while (alive(p) && nowMs() < end) {
         timespec t{0, 200 * 1000 * 1000};
         nanosleep(&t, nullptr);
         kill(p.pid, SIGTERM);

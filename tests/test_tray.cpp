@@ -25,6 +25,17 @@
 
 namespace {
 
+// Runs the event loop until the condition holds or a generous limit passes.
+template <class F>
+bool waitFor(F done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
 struct Received {
     QString summary, body;
 };
@@ -52,18 +63,63 @@ public:
         return true;
     }
     QString introspect(const QString&) const override { return {}; }
+
+    // Waits until n notifications have come; the n-th one's summary, or ""
+    // where they did not come.
+    QString summaryOnceThereAre(std::size_t n) {
+        return waitFor([&] { return received.size() == n; }) ? received.back().summary : QString();
+    }
+    // Waits until n notifications have been closed; the id the n-th close
+    // named, or 0 where they were not.
+    unsigned closedOnceThereAre(std::size_t n) {
+        return waitFor([&] { return closed.size() == n; }) ? closed.back() : 0;
+    }
 };
 
-// Runs the event loop until the condition holds or a generous limit passes.
-template <class F>
-bool waitFor(F done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+// A session bus of the test's own, named to the program through the usual
+// environment variable, with a notification server on it once asked for.
+// What it started ends with it, also after a failed check.
+class SessionBus {
+public:
+    ~SessionBus() {
+        if (!name_.isEmpty()) {
+            QDBusConnection(name_).unregisterObject("/org/freedesktop/Notifications");
+            QDBusConnection::disconnectFromBus(name_);
+        }
+        if (daemon_.state() == QProcess::NotRunning) return;
+        daemon_.terminate();
+        daemon_.waitForFinished(5000);
     }
-    return done();
-}
+    // False where no daemon can be started (dbus-daemon is not installed).
+    bool start() {
+        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        return daemon_.waitForStarted(5000);
+    }
+    // Once the daemon has said where it listens, the program is sent there.
+    bool listening() {
+        if (!waitFor([&] { return daemon_.canReadLine(); })) return false;
+        address_ = daemon_.readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address_);
+        return true;
+    }
+    // The notification server, which lives as long as the bus so that no
+    // late message finds it gone.
+    FakeNotificationServer& server() { return server_; }
+    // Connects a client of its own, named connectionName, and serves the
+    // desktop's notification service through it.
+    bool serve(const QString& connectionName) {
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(address_), connectionName);
+        name_ = connectionName;
+        return bus.isConnected() && bus.registerVirtualObject("/org/freedesktop/Notifications", &server_) &&
+               bus.registerService("org.freedesktop.Notifications");
+    }
+
+private:
+    FakeNotificationServer server_;
+    QProcess daemon_;
+    QByteArray address_;
+    QString name_;
+};
 
 }  // namespace
 
@@ -83,6 +139,13 @@ protected:
     void runOut() {
         bool pomodoro = a().timer.inPomodoro;
         for (int n = 0; a().timer.running && a().timer.inPomodoro == pomodoro && n < 10000; ++n) tick();
+    }
+    // A run started with F5, ticked to its end and its question answered Yes.
+    void runAnsweredYes() {
+        key(plat::VkF5);
+        ASSERT_TRUE(a().timer.running) << "F5 started no run";
+        answers.push_back(plat::IdYes);
+        runOut();
     }
     bool logged(const std::string& text) {
         for (const auto& l : a().log.lines)
@@ -207,45 +270,31 @@ TEST_F(TrayTest, TheNotificationSettingIsOnByDefaultAndKeptInTheStore) {
 // A real session bus of its own; the program reaches it through the usual
 // environment variable.
 TEST_F(TrayTest, TheEndOfARunIsAnnouncedOnTheSessionBusUnlessSwitchedOff) {
-    QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    if (!bus.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_TRUE(waitFor([&] { return bus.canReadLine(); }));
-    QByteArray address = bus.readLine().trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    SessionBus bus;
+    if (!bus.start()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(bus.listening());
 
     startWith("Caf\xe9 menu for Friday");
     {
         // Before the server is there: one log line, nothing else.
-        key(plat::VkF5);
-        answers.push_back(plat::IdYes);
-        runOut();
+        runAnsweredYes();
         EXPECT_TRUE(waitFor([&] { return logged("Desktop notification not shown"); }));
     }
-    QDBusConnection serverBus = QDBusConnection::connectToBus(QString::fromLatin1(address), "notifications");
-    ASSERT_TRUE(serverBus.isConnected());
-    FakeNotificationServer server;
-    ASSERT_TRUE(serverBus.registerVirtualObject("/org/freedesktop/Notifications", &server));
-    ASSERT_TRUE(serverBus.registerService("org.freedesktop.Notifications"));
+    FakeNotificationServer& server = bus.server();
+    ASSERT_TRUE(bus.serve("notifications"));
 
     a().settings.breaktimerminutes = 1;
-    key(plat::VkF5);
-    answers.push_back(plat::IdYes);
-    runOut();
-    ASSERT_TRUE(waitFor([&] { return server.received.size() == 1; }));
-    EXPECT_EQ(server.received[0].summary, "Pomodoro over");
+    runAnsweredYes();
+    ASSERT_EQ(server.summaryOnceThereAre(1), "Pomodoro over");
     EXPECT_TRUE(server.received[0].body.contains(QString::fromUtf8("Caf\u00e9 menu for Friday")))
         << server.received[0].body.toStdString();
     // Its question was answered in the program: the notification goes.
-    ASSERT_TRUE(waitFor([&] { return server.closed.size() == 1; }));
-    EXPECT_EQ(server.closed[0], 1u);
+    EXPECT_EQ(server.closedOnceThereAre(1), 1u);
     // The break follows and is announced as well.
     ASSERT_TRUE(a().timer.running);
     runOut();
-    ASSERT_TRUE(waitFor([&] { return server.received.size() == 2; }));
-    EXPECT_EQ(server.received[1].summary, "Break over");
-    ASSERT_TRUE(waitFor([&] { return server.closed.size() == 2; }));
-    EXPECT_EQ(server.closed[1], 2u);
+    EXPECT_EQ(server.summaryOnceThereAre(2), "Break over");
+    EXPECT_EQ(server.closedOnceThereAre(2), 2u);
 
     // Switched off, a run sends nothing. The run after it, switched on again
     // with its break, is the evidence: the bus keeps one sender's messages in
@@ -253,14 +302,10 @@ TEST_F(TrayTest, TheEndOfARunIsAnnouncedOnTheSessionBusUnlessSwitchedOff) {
     // sent, however late, would have arrived before it.
     a().settings.breaktimerminutes = 0;
     a().settings.notifications = false;
-    key(plat::VkF5);
-    answers.push_back(plat::IdYes);
-    runOut();
+    runAnsweredYes();
     a().settings.breaktimerminutes = 1;
     a().settings.notifications = true;
-    key(plat::VkF5);
-    answers.push_back(plat::IdYes);
-    runOut();
+    runAnsweredYes();
     ASSERT_TRUE(a().timer.running);
     runOut();
     ASSERT_TRUE(waitFor([&] { return !server.received.empty() && server.received.back().summary == "Break over" &&
@@ -268,27 +313,16 @@ TEST_F(TrayTest, TheEndOfARunIsAnnouncedOnTheSessionBusUnlessSwitchedOff) {
     ASSERT_EQ(server.received.size(), 4u);
     EXPECT_EQ(server.received[2].summary, "Pomodoro over");
     EXPECT_EQ(server.received[3].summary, "Break over");
-
-    serverBus.unregisterObject("/org/freedesktop/Notifications");
-    QDBusConnection::disconnectFromBus("notifications");
-    bus.terminate();
-    bus.waitForFinished(5000);
 }
 
 // A server that reads markup gets the task's text escaped, so it shows the
 // text as typed; a server without markup gets it as it is.
 TEST_F(TrayTest, TheTaskTextReachesTheServerAsTypedWithOrWithoutMarkup) {
-    QProcess bus;
-    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-    if (!bus.waitForStarted(5000)) GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_TRUE(waitFor([&] { return bus.canReadLine(); }));
-    QByteArray address = bus.readLine().trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    QDBusConnection serverBus = QDBusConnection::connectToBus(QString::fromLatin1(address), "markup");
-    ASSERT_TRUE(serverBus.isConnected());
-    FakeNotificationServer server;
-    ASSERT_TRUE(serverBus.registerVirtualObject("/org/freedesktop/Notifications", &server));
-    ASSERT_TRUE(serverBus.registerService("org.freedesktop.Notifications"));
+    SessionBus bus;
+    if (!bus.start()) GTEST_SKIP() << "dbus-daemon is not installed";
+    ASSERT_TRUE(bus.listening());
+    FakeNotificationServer& server = bus.server();
+    ASSERT_TRUE(bus.serve("markup"));
 
     const std::string task = "R&D: fix <b>bold</b> if a<b & c>d";
     startWith(task);
@@ -305,17 +339,8 @@ TEST_F(TrayTest, TheTaskTextReachesTheServerAsTypedWithOrWithoutMarkup) {
         SCOPED_TRACE(c.capabilities.join(',').toStdString());
         server.capabilities = c.capabilities;
         const std::size_t before = server.received.size();
-        key(plat::VkF5);
-        ASSERT_TRUE(a().timer.running);
-        answers.push_back(plat::IdYes);
-        runOut();
-        ASSERT_TRUE(waitFor([&] { return server.received.size() == before + 1; }));
+        ASSERT_NO_FATAL_FAILURE(runAnsweredYes());
+        ASSERT_EQ(server.summaryOnceThereAre(before + 1), "Pomodoro over");
         EXPECT_EQ(server.received.back().body, c.body) << server.received.back().body.toStdString();
-        EXPECT_EQ(server.received.back().summary, "Pomodoro over");
     }
-
-    serverBus.unregisterObject("/org/freedesktop/Notifications");
-    QDBusConnection::disconnectFromBus("markup");
-    bus.terminate();
-    bus.waitForFinished(5000);
 }

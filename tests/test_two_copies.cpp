@@ -25,6 +25,7 @@
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 #include "tests/world/child_process.h"
+#include "tests/world/copies.h"
 
 #if !defined(KLEMMORA_SESSION_CHILD) || !defined(KLEMMORA_PROGRAM)
 #error "tests/CMakeLists.txt names the helper program and the program"
@@ -34,24 +35,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int GuardMs = 60000;  // only against a hang
-
-long long nowMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
+constexpr int GuardMs = ChildGuardMs;
 
 std::vector<std::string> args(const std::string& mode, const std::string& text = {}) {
-    std::vector<std::string> a{KLEMMORA_SESSION_CHILD, "2026", "12", "13", mode};
-    if (!text.empty()) a.push_back(text);
-    return a;
+    return sessionArgs(KLEMMORA_SESSION_CHILD, mode, text);
 }
 
 // A machine: its own settings and runtime folder, the shared working folder.
-struct Machine {
-    std::string config, run;
-};
+using Machine = CopySite;
 
 // A loopback server that takes connections and never answers them: the
 // kernel completes the connection, nobody ever reads the request.
@@ -77,46 +68,29 @@ class TwoCopiesTest : public KlemmoraTest {
 protected:
     // The children live as long as the test, so the tear-down can end any
     // still running.
-    std::deque<Child> live;
+    Children live;
 
     void SetUp() override {
         KlemmoraTest::SetUp();
         makeWorkFolders();
     }
     void TearDown() override {
-        for (Child& c : live) killChild(c, SIGKILL);
+        live.endAll();
         KlemmoraTest::TearDown();
     }
-    Machine machine(const std::string& name, const std::vector<std::pair<std::string, std::string>>& settings = {}) {
-        Machine m{root + "/" + name + "/config", root + "/" + name + "/run"};
-        fs::create_directories(m.config);
-        fs::create_directories(m.run);
-        chmod(m.run.c_str(), 0700);
-        plat::storeUseFolder(m.config);
-        plat::storeWriteString("wkdir", work);
-        for (const auto& [k, v] : settings) plat::storeWriteString(k, v);
-        plat::storeSync();
-        plat::storeUseFolder(config);
-        return m;
+    Machine machine(const std::string& name, const StoreValues& settings = {}) {
+        return makeCopySite(root + "/" + name, work, config, settings);
     }
-    Child& start(const std::vector<std::string>& argv, const Machine& m) {
-        live.push_back(startChild(argv, {{"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"},
-                                         {"XDG_CONFIG_HOME=" + m.config, "XDG_RUNTIME_DIR=" + m.run}}));
-        return live.back();
-    }
+    Child& start(const std::vector<std::string>& argv, const Machine& m) { return live.start(argv, m); }
     void endBoth(Child& x, Child& y) {
         for (Child* c : {&x, &y}) {
-            kill(c->pid, SIGTERM);
-            finishChild(*c, GuardMs);
+            terminateChild(*c, GuardMs);
             EXPECT_TRUE(exitedWith(*c, 0)) << "status " << c->status << "\n" << c->output;
         }
     }
     std::string dayFile() const { return path("dailytask/2026/12/DailyTask_2026-12-13.pm2"); }
     // The rows of a day file as the program reads them.
-    std::string rowOf(const std::string& file, int r) {
-        std::string text = unscrambledText(readAll(file).substr(0, 1500)).substr(static_cast<std::size_t>(r) * 60, 60);
-        return text.substr(0, text.find('\0'));
-    }
+    std::string rowOf(const std::string& file, int r) { return rowOfDayFile(readAll(file), r); }
     std::vector<std::string> conflictCopies() {
         std::vector<std::string> out;
         for (const auto& name : folderEntries(path("dailytask/2026/12")))
@@ -183,9 +157,7 @@ TEST_F(TwoCopiesTest, AnExitKeepsAMonthRecordAnotherProgramWrote) {
     MonthStats before;
     before.day[2].dayUsed = 1;
     before.day[2].pomodoroCount = 3;
-    std::uint8_t block[sizeof(MonthStats)];
-    encodeMonthStats(before, block);
-    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
+    writeBytes(path("stats/2026-12.ats"), monthFileBytes(before));
 
     Machine ma = machine("A");
     Child& a = start(args("work", "Month task"), ma);  // two Pomodoro marks on the 13th, a Pomodoro running
@@ -194,10 +166,8 @@ TEST_F(TwoCopiesTest, AnExitKeepsAMonthRecordAnotherProgramWrote) {
     other.day[4].dayUsed = 1;
     other.day[4].pomodoroCount = 7;   // the other machine's 5th
     other.day[12].pomodoroCount = 1;  // and its view of the 13th, which A's run owns
-    encodeMonthStats(other, block);
-    writeBytes(path("stats/2026-12.ats"), std::string(reinterpret_cast<char*>(block), sizeof block));
-    kill(a.pid, SIGTERM);
-    finishChild(a, GuardMs);
+    writeBytes(path("stats/2026-12.ats"), monthFileBytes(other));
+    terminateChild(a, GuardMs);
     ASSERT_TRUE(exitedWith(a, 0)) << a.output;
 
     MonthStats after;
@@ -224,8 +194,7 @@ TEST_F(TwoCopiesTest, TheCsvExportShowsTheDayOnceItIsSaved) {
                             {"XDG_CONFIG_HOME=" + m.config}, root);
     EXPECT_EQ(csv.code, 0) << csv.err;
     EXPECT_NE(csv.out.find("\n2026-12-13,1,1,0,0,0\n"), std::string::npos) << csv.out;
-    kill(a.pid, SIGTERM);
-    finishChild(a, GuardMs);
+    terminateChild(a, GuardMs);
     EXPECT_TRUE(exitedWith(a, 0));
 }
 

@@ -55,13 +55,13 @@ pid_t forkExec(std::vector<std::string> args, const ChildEnv& e, int out, int er
     return pid;
 }
 
+}  // namespace
+
 long long nowMs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
 }
-
-}  // namespace
 
 ChildRun runChild(const std::vector<std::string>& args, const std::vector<std::string>& unset,
                   const std::vector<std::string>& set, const std::string& scratch) {
@@ -124,6 +124,12 @@ void finishChild(Child& c, int guardMs) {
     c.reaped = true;
 }
 
+void terminateChild(Child& c, int guardMs) {
+    if (c.reaped) return;
+    kill(c.pid, SIGTERM);
+    finishChild(c, guardMs);
+}
+
 void killChild(Child& c, int signal) {
     if (c.reaped) return;
     kill(c.pid, signal);
@@ -133,3 +139,9 @@ void killChild(Child& c, int signal) {
 }
 
 bool exitedWith(const Child& c, int code) { return WIFEXITED(c.status) && WEXITSTATUS(c.status) == code; }
+
+bool alive(const Child& c) {
+    if (c.reaped || c.pid <= 0) return false;
+    siginfo_t info{};
+    return waitid(P_PID, id_t(c.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}

@@ -47,6 +47,13 @@ bool readUntil(Child& c, const std::string& text, int guardMs);
 // Reads the output to its end, waits for the child and reaps it; a child
 // still running after guardMs is killed with SIGKILL.
 void finishChild(Child& c, int guardMs);
+// Asks the child to end as a logout does (SIGTERM), then finishes it as above.
+void terminateChild(Child& c, int guardMs);
 // Sends the signal and reaps the child without reading more.
 void killChild(Child& c, int signal);
 bool exitedWith(const Child& c, int code);
+// Whether the child still runs; one that ended is left to be reaped.
+bool alive(const Child& c);
+
+// The monotonic clock in milliseconds, for the deadlines of waits on children.
+long long nowMs();

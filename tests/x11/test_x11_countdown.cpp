@@ -13,9 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,68 +24,15 @@
 #include "platform/qt/widgets_qt.h"
 #include "platform/window.h"
 #include "tests/world/world.h"
+#include "tests/x11/observer.h"
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-class Observer {
-public:
-    Observer() : c_(xcb_connect(nullptr, nullptr)) {}
-    ~Observer() { xcb_disconnect(c_); }
-    bool ok() const { return c_ && !xcb_connection_has_error(c_); }
-
-    xcb_atom_t atom(const char* name) {
-        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-    std::string property(xcb_window_t w, xcb_atom_t prop) {
-        Reply<xcb_get_property_reply_t> r(
-            xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
-        if (!r) return "<none>";
-        return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
-                           static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
-    }
-    // The events some client of the server asked for on the window.
-    std::uint32_t allEventMasks(xcb_window_t w) {
-        Reply<xcb_get_window_attributes_reply_t> r(
-            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr));
-        return r ? r->all_event_masks : 0;
-    }
-    // The pixels of a rectangle of the window as the server holds them.
-    std::vector<std::uint8_t> pixels(xcb_window_t w, int x, int y, int width, int height) {
-        Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
-            c_,
-            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                          static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), ~0u),
-            nullptr));
-        if (!r) return {};
-        const std::uint8_t* d = xcb_get_image_data(r.get());
-        return {d, d + xcb_get_image_data_length(r.get())};
-    }
-
-private:
-    xcb_connection_t* c_;
-};
-
-// Lets the program run for a while, its timers and the server's events included.
-void runFor(int ms) {
-    const auto until = plat::monotonicMs() + ms;
-    while (plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 // Runs the program until its next tick has changed the title, and a little
 // longer, so that what the tick sent has reached the server.
 void runToNextTick() {
     const std::string before = plat::title();
-    const auto until = plat::monotonicMs() + 3000;
-    while (plat::title() == before && plat::monotonicMs() < until)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    runUntil([&] { return plat::title() != before; }, 3000);
     runFor(150);
 }
 
@@ -96,35 +40,12 @@ void runToNextTick() {
 // task that runs blinks.
 constexpr int MarginX = 0, MarginY = 40, MarginWidth = 12, MarginHeight = 120;
 
-class X11Countdown : public ::testing::Test {
+class X11Countdown : public ProgramOnServer {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(world::startBackend(false)) << "no X server: run under xvfb-run";
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-        site = world::makeSite("x11");
-        world::makeWorkFolders(site);
-        world::nameWorkDir(site);
-        world::installQuietUser(user, plat::IdNo);
-        app = std::make_unique<App>();
-        ASSERT_TRUE(world::startProgram(*app));
-        plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
-        plat::showMainWindow();
+        ASSERT_NO_FATAL_FAILURE(startOnServer("x11"));
         runFor(500);
-        window = static_cast<xcb_window_t>(plat::qt::backend().main->winId());
-        ASSERT_TRUE(observer.ok());
     }
-    void TearDown() override {
-        // A test's own dispatcher may hold its locals, gone after a failure.
-        if (app) plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
-        world::endProgram(app);
-        world::resetPlatform();
-        world::removeSite(site);
-    }
-    world::Site site;
-    plat::ScriptedUser user;
-    std::unique_ptr<App> app;
-    Observer observer;
-    xcb_window_t window = 0;
 };
 
 // What the server shows of a running countdown, sampled until it has shown
@@ -281,7 +202,7 @@ TEST_F(X11Countdown, TheMinuteAfterTheShownSecondsIsCountedOnce) {
         EXPECT_LE(app->timer.secondsGone, 61);
         EXPECT_EQ(app->timer.minutesLeft, 24);
         EXPECT_EQ(app->gfx.faceMinutes, 24);
-        plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
+        dispatchToProgram();
         sendCommand(*app, CmdStopTimer);
         runFor(100);
     }

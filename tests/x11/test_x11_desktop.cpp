@@ -17,8 +17,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,161 +33,12 @@
 #include "platform/tray.h"
 #include "platform/window.h"
 #include "tests/world/world.h"
+#include "tests/x11/observer.h"
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-class Observer {
-public:
-    Observer() : c_(xcb_connect(nullptr, nullptr)) {}
-    ~Observer() { xcb_disconnect(c_); }
-    bool ok() const { return c_ && !xcb_connection_has_error(c_); }
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root; }
-
-    xcb_atom_t atom(const char* name) {
-        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-        return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-    std::string atomName(xcb_atom_t a) {
-        Reply<xcb_get_atom_name_reply_t> r(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr));
-        return r ? std::string(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get())) : "";
-    }
-    // A property's 32-bit words; empty when the window has none.
-    std::vector<std::uint32_t> words(xcb_window_t w, const char* prop) {
-        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, w, atom(prop), XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr));
-        if (!r || r->format != 32) return {};
-        auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-        return {v, v + xcb_get_property_value_length(r.get()) / 4};
-    }
-    std::string text(xcb_window_t w, const char* prop) {
-        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, w, atom(prop), XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
-        if (!r || r->format != 8) return {};
-        return std::string(static_cast<const char*>(xcb_get_property_value(r.get())),
-                           static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
-    }
-    std::vector<std::string> atoms(xcb_window_t w, const char* prop) {
-        std::vector<std::string> names;
-        for (std::uint32_t a : words(w, prop)) names.push_back(atomName(a));
-        return names;
-    }
-    xcb_window_t parent(xcb_window_t w) {
-        Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
-        return r ? r->parent : 0;
-    }
-    std::vector<xcb_window_t> children(xcb_window_t w) {
-        Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
-        if (!r) return {};
-        auto* c = xcb_query_tree_children(r.get());
-        return {c, c + xcb_query_tree_children_length(r.get())};
-    }
-    // Every window below w, w included.
-    void descendants(xcb_window_t w, std::vector<xcb_window_t>& out) {
-        out.push_back(w);
-        for (xcb_window_t c : children(w)) descendants(c, out);
-    }
-    // Whether some client holds the pointer or the keyboard: a grab of our
-    // own succeeds only where none does (and is let go at once).
-    bool pointerGrabbed() {
-        Reply<xcb_grab_pointer_reply_t> r(xcb_grab_pointer_reply(
-            c_, xcb_grab_pointer(c_, 0, root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
-                                 XCB_CURRENT_TIME),
-            nullptr));
-        xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
-        xcb_flush(c_);
-        return !r || r->status != XCB_GRAB_STATUS_SUCCESS;
-    }
-    bool keyboardGrabbed() {
-        Reply<xcb_grab_keyboard_reply_t> r(xcb_grab_keyboard_reply(
-            c_, xcb_grab_keyboard(c_, 0, root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-            nullptr));
-        xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
-        xcb_flush(c_);
-        return !r || r->status != XCB_GRAB_STATUS_SUCCESS;
-    }
-    xcb_window_t selectionOwner(const char* selection) {
-        Reply<xcb_get_selection_owner_reply_t> r(
-            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom(selection)), nullptr));
-        return r ? r->owner : 0;
-    }
-    // Asks the window manager to minimise a window, as a task bar does.
-    void iconify(xcb_window_t w) {
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = w;
-        m.type = atom("WM_CHANGE_STATE");
-        m.data.data32[0] = 3;  // IconicState
-        xcb_send_event(c_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&m));
-        xcb_flush(c_);
-    }
-    // Asks the window manager to bring a window up, as a task bar's button does.
-    void activate(xcb_window_t w) {
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = w;
-        m.type = atom("_NET_ACTIVE_WINDOW");
-        m.data.data32[0] = 2;  // from a pager or task bar
-        m.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&m));
-        xcb_flush(c_);
-    }
-    int wmState(xcb_window_t w) {
-        auto v = words(w, "WM_STATE");
-        return v.empty() ? -1 : static_cast<int>(v[0]);
-    }
-    struct Geometry {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    Geometry geometry(xcb_window_t w) {
-        Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
-        Reply<xcb_translate_coordinates_reply_t> t(
-            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root(), 0, 0), nullptr));
-        if (!g || !t) return {};
-        return {t->dst_x, t->dst_y, g->width, g->height};
-    }
-
-private:
-    xcb_connection_t* c_;
-};
-
-// Lets the program run for a while, its timers and the server's events included.
-void runFor(int ms) {
-    const auto until = plat::monotonicMs() + ms;
-    while (plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// Runs the program until done() holds or the deadline passes; the deadline
-// is long, as a window manager on a loaded machine can take seconds to act,
-// and a wait that is met ends at once.
-bool runUntil(const std::function<bool()>& done, int ms = 20000) {
-    const auto until = plat::monotonicMs() + ms;
-    while (!done() && plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 bool has(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
-}
-
-// Runs a helper program (xdotool) to its end while the program goes on
-// handling what the server sends it.
-bool runTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000)) return false;
-    runUntil([&] { return p.state() == QProcess::NotRunning; }, 10000);
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // Counts the property changes of one window that reach the program.
@@ -208,6 +57,26 @@ public:
     int count = 0;
 };
 
+// Calls check with the modal dialog once one is up, from the dialog's own
+// event loop. A dialog that never comes up stops the watch after eight
+// seconds; the test's checks then fail.
+void onTheNextDialog(const std::function<void(QDialog*)>& check) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [check, poll] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        check(d);
+    });
+    poll->start();
+    QTimer::singleShot(8000, poll, [poll] {
+        poll->stop();
+        poll->deleteLater();
+    });
+}
+
 // Motif hints, as window managers read them: flags, functions, decorations.
 constexpr std::uint32_t MwmFunctions = 1, MwmDecorations = 2;
 constexpr std::uint32_t MwmAll = 1, MwmFuncMinimize = 8, MwmFuncMaximize = 16;
@@ -215,7 +84,7 @@ constexpr std::uint32_t MwmDecorMinimize = 32, MwmDecorMaximize = 64;
 // WM_NORMAL_HINTS: the flags and where the minimum and maximum sizes are.
 constexpr std::uint32_t PMinSize = 16, PMaxSize = 32;
 
-class Desktop : public ::testing::Test {
+class Desktop : public ProgramOnServer {
 protected:
     static QProcess* windowManager;
 
@@ -241,39 +110,26 @@ protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "no X server: run under xvfb-run";
         ASSERT_TRUE(windowManager && windowManager->state() == QProcess::Running) << "openbox is not installed";
-        ASSERT_TRUE(observer.ok());
-        site = world::makeSite("desktop");
-        world::makeWorkFolders(site);
-        world::nameWorkDir(site);
-        world::installQuietUser(user, plat::IdNo);
-        app = std::make_unique<App>();
-        ASSERT_TRUE(world::startProgram(*app));
-        plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
-        plat::showMainWindow();
-        window = static_cast<xcb_window_t>(plat::qt::backend().main->winId());
+        ASSERT_NO_FATAL_FAILURE(startOnServer("desktop"));
         ASSERT_TRUE(managed(window));
-    }
-    void TearDown() override {
-        if (app) plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
-        world::endProgram(app);
-        world::resetPlatform();
-        world::removeSite(site);
     }
 
     // Openbox lists what it offers for a window once it manages it.
     bool managed(xcb_window_t w) {
         return runUntil([&] { return !observer.words(w, "_NET_WM_ALLOWED_ACTIONS").empty(); }, 10000);
     }
+    // The update check's passing notice has no task bar button.
+    void expectNoticeOutOfTheTaskBar() {
+        ASSERT_TRUE(plat::openNoticeWindow("A newer version is there.", 230));
+        auto notice = static_cast<xcb_window_t>(plat::qt::backend().notice->winId());
+        ASSERT_TRUE(managed(notice));
+        EXPECT_TRUE(has(observer.atoms(notice, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
+        plat::closeNoticeWindow();
+    }
     void startTimer(const std::string& task) {
         for (char c : task) sendChar(*app, static_cast<unsigned char>(c));
         sendCommand(*app, CmdStartTimer);
     }
-
-    world::Site site;
-    plat::ScriptedUser user;
-    std::unique_ptr<App> app;
-    Observer observer;
-    xcb_window_t window = 0;
 };
 
 QProcess* Desktop::windowManager = nullptr;
@@ -330,13 +186,7 @@ TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool checked = false;
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) return;
-            poll->stop();
-            poll->deleteLater();
+        onTheNextDialog([&](QDialog* d) {
             QPointer<QDialog> open(d);
             auto box = static_cast<xcb_window_t>(d->winId());
             checked = true;
@@ -375,9 +225,6 @@ TEST_F(Desktop, BoxesAndDialogsAreDialogsOfTheirOwner) {
                 if (open) open->done(QDialog::Rejected);
             });
         });
-        poll->start();
-        // A dialog that never comes up stops the watch; the checks then fail.
-        QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
         c.open();
         EXPECT_TRUE(checked) << "nothing came up";
         runFor(50);
@@ -410,13 +257,7 @@ TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool reached = false, answered = false;
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [&, poll] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || !d->isVisible()) return;
-            poll->stop();
-            poll->deleteLater();
+        onTheNextDialog([&](QDialog* d) {
             QPointer<QDialog> open(d);
             auto box = static_cast<xcb_window_t>(d->winId());
             // Whatever happens below, the box does not stay up for good.
@@ -455,8 +296,6 @@ TEST_F(Desktop, AMinimisedBoxComesBackWithTheMainWindow) {
             EXPECT_TRUE(runTool("xdotool", QStringList{"key"} + c.keys));
             answered = runUntil([&] { return !open || !open->isVisible(); }, 3000);
         });
-        poll->start();
-        QTimer::singleShot(8000, poll, [poll] { poll->stop(); });
         c.open();
         EXPECT_TRUE(reached) << "nothing came up";
         EXPECT_TRUE(answered) << "the keys did not reach it";
@@ -497,11 +336,7 @@ TEST_F(Desktop, TheTimerWindowHasNoTaskBarButtonAndOutlastsAMinimise) {
     sendCommand(*app, CmdStopTimer);
 
     // The update check's passing notice has none either.
-    ASSERT_TRUE(plat::openNoticeWindow("A newer version is there.", 230));
-    auto notice = static_cast<xcb_window_t>(plat::qt::backend().notice->winId());
-    ASSERT_TRUE(managed(notice));
-    EXPECT_TRUE(has(observer.atoms(notice, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
-    plat::closeNoticeWindow();
+    ASSERT_NO_FATAL_FAILURE(expectNoticeOutOfTheTaskBar());
 }
 
 // A press and a release with no time between them (a touchpad's tap, a
@@ -572,11 +407,7 @@ TEST_F(Desktop, TheWindowManagersEchoesOfTheSecondsWakeNothing) {
     sendCommand(*app, CmdStopTimer);
 
     // The update check's passing notice has none either.
-    ASSERT_TRUE(plat::openNoticeWindow("A newer version is there.", 230));
-    auto notice = static_cast<xcb_window_t>(plat::qt::backend().notice->winId());
-    ASSERT_TRUE(managed(notice));
-    EXPECT_TRUE(has(observer.atoms(notice, "_NET_WM_STATE"), "_NET_WM_STATE_SKIP_TASKBAR"));
-    plat::closeNoticeWindow();
+    ASSERT_NO_FATAL_FAILURE(expectNoticeOutOfTheTaskBar());
 }
 
 // The tray icon waits for a tray host: a panel started after the program

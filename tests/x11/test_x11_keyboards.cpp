@@ -32,35 +32,9 @@
 #include "platform/window.h"
 #include "storage/task_file_format.h"
 #include "tests/world/world.h"
+#include "tests/x11/observer.h"
 
 namespace {
-
-void runFor(int ms) {
-    const auto until = plat::monotonicMs() + ms;
-    while (plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-template <typename Done>
-bool waitFor(Done done, int ms = 5000) {
-    const auto until = plat::monotonicMs() + ms;
-    while (!done() && plat::monotonicMs() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-// Runs a tool of the desktop to its end while the program goes on handling
-// what the server sends it. The keys a tool pressed reach the program a
-// moment later: a test waits for what they do.
-bool runTool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(5000)) return false;
-    const auto until = plat::monotonicMs() + 20000;
-    while (p.state() != QProcess::NotRunning && plat::monotonicMs() < until) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        p.waitForFinished(10);
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 bool layout(const QStringList& args) {
     bool ok = runTool("setxkbmap", args);
@@ -83,47 +57,31 @@ std::string savedRow(const std::string& path, int row) {
     return std::string(image.text[row], strnlen(image.text[row], LineBytes));
 }
 
-class X11Keyboards : public ::testing::Test {
+class X11Keyboards : public ProgramOnServer {
 protected:
     void SetUp() override {
         ASSERT_TRUE(world::startBackend(false)) << "no X server: run under xvfb-run";
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         ASSERT_TRUE(layout({"us", "-option", ""}));
-        site = world::makeSite("x11keys");
-        world::makeWorkFolders(site);
-        world::nameWorkDir(site);
-        world::installQuietUser(user, plat::IdNo);
-        app = std::make_unique<App>();
-        ASSERT_TRUE(world::startProgram(*app));
-        plat::setDispatcher([this](const plat::Event& e) { return dispatch(*app, e); });
-        plat::showMainWindow();
+        ASSERT_NO_FATAL_FAILURE(startOnServer("x11keys"));
         QWidget* main = plat::qt::backend().main.data();
-        ASSERT_TRUE(waitFor([main] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
-        window = main->winId();
+        ASSERT_TRUE(runUntil([main] { return main->windowHandle() && main->windowHandle()->isExposed(); }));
         ASSERT_TRUE(runTool("xdotool", {"windowfocus", "--sync", QString::number(window)}));
-        ASSERT_TRUE(waitFor([this] { return app->hasFocus; }));
+        ASSERT_TRUE(runUntil([this] { return app->hasFocus; }));
     }
     void TearDown() override {
         layout({"us", "-option", ""});
-        world::endProgram(app);
-        world::resetPlatform();
-        world::removeSite(site);
+        ProgramOnServer::TearDown();
     }
     std::string line(int row) const {
         return std::string(app->todo.lines.lineText[row], strnlen(app->todo.lines.lineText[row], LineBytes));
     }
     bool save() {
-        return keys({"ctrl+s"}) && waitFor([this] { return !app->sheetModified; });
+        return keys({"ctrl+s"}) && runUntil([this] { return !app->sheetModified; });
     }
     // Whether the line becomes this text once the keys are handled.
     bool lineBecomes(const std::string& text) {
-        return waitFor([&] { return line(0) == text; });
+        return runUntil([&] { return line(0) == text; });
     }
-
-    world::Site site;
-    plat::ScriptedUser user;
-    std::unique_ptr<App> app;
-    WId window = 0;
 };
 
 struct LayoutCase {
@@ -174,17 +132,17 @@ TEST_F(X11Keyboards, CtrlShortcutsByTheKeyUnderARussianLayout) {
     ASSERT_TRUE(lineBecomes("tea")) << line(0);
     ASSERT_TRUE(layout({"ru"}));
     ASSERT_TRUE(keys({"ctrl+Cyrillic_ie"}));  // the key of T
-    EXPECT_TRUE(waitFor([this] { return app->todo.scores.count[0] == 1; }));
+    EXPECT_TRUE(runUntil([this] { return app->todo.scores.count[0] == 1; }));
     EXPECT_EQ(app->todo.scores.count[0], 1);
     EXPECT_EQ(app->todo.scores.cell[0][0], 'x');
     plat::clipboardSetText("nothing yet");
     ASSERT_TRUE(keys({"ctrl+Cyrillic_es"}));  // C
     std::string clip;
-    EXPECT_TRUE(waitFor([&] { return plat::clipboardGetText(clip) && clip == "tea"; }));
+    EXPECT_TRUE(runUntil([&] { return plat::clipboardGetText(clip) && clip == "tea"; }));
     EXPECT_EQ(clip, "tea");
     ASSERT_TRUE(app->sheetModified);
     ASSERT_TRUE(keys({"ctrl+Cyrillic_yeru"}));  // S
-    EXPECT_TRUE(waitFor([this] { return !app->sheetModified; })) << "Ctrl+S saved the sheet";
+    EXPECT_TRUE(runUntil([this] { return !app->sheetModified; })) << "Ctrl+S saved the sheet";
     EXPECT_EQ(savedRow(app->sheetFilePath, 0), "tea");
     EXPECT_EQ(line(0), "tea") << "no shortcut typed a letter";
 }
@@ -217,39 +175,27 @@ public:
     // firstAnswerMs: how long it takes over its first answer, as a busy
     // program does.
     explicit ClipboardOwner(bool answers, std::string text = {}, int firstAnswerMs = 0)
-        : answers_(answers), text_(std::move(text)), firstAnswerMs_(firstAnswerMs) {
-        c_ = xcb_connect(nullptr, nullptr);
-        if (!c_ || xcb_connection_has_error(c_)) return;
+        : answers_(answers), text_(std::move(text)), firstAnswerMs_(firstAnswerMs), c_(server_.connection()) {
+        if (!server_.ok()) return;
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
         window_ = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           screen->root_visual, 0, nullptr);
-        clipboard_ = atom("CLIPBOARD");
-        targets_ = atom("TARGETS");
-        utf8_ = atom("UTF8_STRING");
+        clipboard_ = server_.atom("CLIPBOARD");
+        targets_ = server_.atom("TARGETS");
+        utf8_ = server_.atom("UTF8_STRING");
         xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
-        xcb_get_selection_owner_reply_t* r =
-            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr);
-        owns_ = r && r->owner == window_;
-        std::free(r);
+        owns_ = server_.selectionOwner("CLIPBOARD") == window_;
         if (answers_) worker_ = std::thread([this] { serve(); });
     }
     ~ClipboardOwner() {
         stop_ = true;
         if (worker_.joinable()) worker_.join();
-        if (c_) xcb_disconnect(c_);
     }
     bool owns() const { return owns_; }
     int requests() const { return requests_; }
 
 private:
-    xcb_atom_t atom(const char* name) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
     void serve() {
         while (!stop_) {
             xcb_generic_event_t* e = xcb_poll_for_event(c_);
@@ -284,10 +230,11 @@ private:
             std::free(e);
         }
     }
+    Observer server_;  // its connection to the server, and the atoms' names
     bool answers_;
     std::string text_;
     int firstAnswerMs_;
-    xcb_connection_t* c_ = nullptr;
+    xcb_connection_t* c_;
     xcb_window_t window_ = 0;
     xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0;
     bool owns_ = false;
@@ -319,73 +266,6 @@ TEST_F(X11Keyboards, PasteFromAnOwnerThatNeverAnswers) {
     EXPECT_EQ(line(0), "ok");
 }
 
-// A second client that looks at the main window through the server: it
-// lays a window of its own over part of it and takes it away again, which
-// leaves that part to be repainted by the program.
-class Onlooker {
-public:
-    Onlooker() : c_(xcb_connect(nullptr, nullptr)) {}
-    ~Onlooker() {
-        if (c_) xcb_disconnect(c_);
-    }
-    bool ok() const { return c_ && !xcb_connection_has_error(c_); }
-    // The screen pixel at the window's point, or -1.
-    long pixel(xcb_window_t window, int x, int y) {
-        xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-            c_, xcb_translate_coordinates(c_, window, root, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)),
-            nullptr);
-        if (!at) return -1;
-        rootX_ = at->dst_x;
-        rootY_ = at->dst_y;
-        std::free(at);
-        xcb_get_image_reply_t* img = xcb_get_image_reply(
-            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root, rootX_, rootY_, 1, 1, ~0u), nullptr);
-        if (!img) return -1;
-        long value = -1;
-        if (xcb_get_image_data_length(img) >= 4) {
-            std::uint32_t v;
-            std::memcpy(&v, xcb_get_image_data(img), 4);
-            value = v & 0xffffff;
-        }
-        std::free(img);
-        return value;
-    }
-    // The window's title as a window manager reads it.
-    std::string title(xcb_window_t window) {
-        static const char name[] = "_NET_WM_NAME";
-        xcb_intern_atom_reply_t* a =
-            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof name - 1, name), nullptr);
-        if (!a) return {};
-        xcb_get_property_reply_t* r = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, window, a->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
-        std::free(a);
-        if (!r) return {};
-        std::string t(static_cast<const char*>(xcb_get_property_value(r)),
-                      static_cast<std::size_t>(xcb_get_property_value_length(r)));
-        std::free(r);
-        return t;
-    }
-    // Covers the point last read with a red window, then takes it away;
-    // both have reached the server when this returns.
-    void coverAndUncover() {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-        xcb_window_t w = xcb_generate_id(c_);
-        const std::uint32_t values[] = {0xff0000, 1};
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<std::int16_t>(rootX_ - 40),
-                          static_cast<std::int16_t>(rootY_ - 30), 80, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(c_, w);
-        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-        xcb_destroy_window(c_, w);
-        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-    }
-
-private:
-    xcb_connection_t* c_;
-    std::int16_t rootX_ = 0, rootY_ = 0;
-};
-
 // While Ctrl+V waits for an owner that never answers, the window repaints
 // what another window uncovered, and no other event reaches the program:
 // a timer that runs meanwhile fires after the paste. The paste gives up
@@ -411,9 +291,9 @@ TEST_F(X11Keyboards, WindowRepaintsWhileAPasteWaits) {
         pasteEnd = plat::monotonicMs();
         return r;
     });
-    Onlooker look;
+    Observer look;
     ASSERT_TRUE(look.ok());
-    const long sheet = look.pixel(static_cast<xcb_window_t>(window), 300, 400);
+    const long sheet = look.screenPixel(window, 300, 400);
     ASSERT_GE(sheet, 0);
     ASSERT_NE(sheet, 0xff0000);
     // Looks from its own thread while the program's thread waits.
@@ -422,10 +302,10 @@ TEST_F(X11Keyboards, WindowRepaintsWhileAPasteWaits) {
         const auto until = plat::monotonicMs() + 10000;
         while (!pasting && plat::monotonicMs() < until) std::this_thread::yield();
         if (!pasting) return;
-        look.coverAndUncover();
+        look.coverAndUncover(window, 300, 400);
         uncovered = true;
         while (pasting) {
-            if (look.pixel(static_cast<xcb_window_t>(window), 300, 400) == sheet) {
+            if (look.screenPixel(window, 300, 400) == sheet) {
                 repaintedWhilePasting = bool(pasting);
                 return;
             }
@@ -439,7 +319,7 @@ TEST_F(X11Keyboards, WindowRepaintsWhileAPasteWaits) {
     plat::killTimer(SomeTimer);
     EXPECT_TRUE(uncovered) << "the paste was seen to start";
     EXPECT_TRUE(repaintedWhilePasting) << "the uncovered part was repainted during the paste";
-    EXPECT_EQ(look.pixel(static_cast<xcb_window_t>(window), 300, 400), sheet);
+    EXPECT_EQ(look.screenPixel(window, 300, 400), sheet);
     for (plat::EventKind k : duringPaste) EXPECT_EQ(k, plat::EventKind::Paint) << "only repaints during the paste";
     EXPECT_GT(timerFires, 0) << "the timer ran after the paste";
     EXPECT_LT(pasteEnd - pasteStart, 2000);
@@ -456,13 +336,13 @@ TEST_F(X11Keyboards, TheCountdownGoesOnWhileAPasteWaits) {
     for (char c : std::string("Write")) sendChar(*app, static_cast<unsigned char>(c));
     sendCommand(*app, CmdStartTimer);
     ASSERT_TRUE(app->timer.running);
-    Onlooker look;
+    Observer look;
     ASSERT_TRUE(look.ok());
-    const auto w = static_cast<xcb_window_t>(window);
+    const xcb_window_t w = window;
     // Two changes of the title: the seconds are shown by then.
     for (int i = 0; i < 2; ++i) {
         const std::string shown = look.title(w);
-        ASSERT_TRUE(waitFor([&] { return look.title(w) != shown; })) << shown;
+        ASSERT_TRUE(runUntil([&] { return look.title(w) != shown; })) << shown;
     }
     ClipboardOwner owner(false);
     ASSERT_TRUE(owner.owns());
@@ -493,7 +373,7 @@ TEST_F(X11Keyboards, TheCountdownGoesOnWhileAPasteWaits) {
     EXPECT_TRUE(changedWhilePasting) << "the title changed during the paste";
     // The countdown goes on by its ticks afterwards.
     const std::string after = look.title(w);
-    EXPECT_TRUE(waitFor([&] { return look.title(w) != after; })) << after;
+    EXPECT_TRUE(runUntil([&] { return look.title(w) != after; })) << after;
     EXPECT_EQ(look.title(w).rfind("25 min ", 0), 0u) << look.title(w);
 }
 

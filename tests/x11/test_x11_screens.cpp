@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "platform/qt/widgets_qt.h"
 #include "platform/window.h"
 #include "tests/harness.h"
+#include "tests/x11/observer.h"
 
 namespace {
 
@@ -37,17 +37,10 @@ QRect workArea() {
 // The window's bounding shape as the X server holds it, in device pixels,
 // read through a connection of the test's own.
 QRegion serverShape(xcb_window_t window) {
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr), xcb_disconnect);
-    if (!c || xcb_connection_has_error(c.get())) return {};
-    std::unique_ptr<xcb_shape_get_rectangles_reply_t, void (*)(void*)> reply(
-        xcb_shape_get_rectangles_reply(c.get(), xcb_shape_get_rectangles(c.get(), window, XCB_SHAPE_SK_BOUNDING),
-                                       nullptr),
-        std::free);
-    if (!reply) return {};
+    Observer observer;
     QRegion shape;
-    const xcb_rectangle_t* r = xcb_shape_get_rectangles_rectangles(reply.get());
-    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
-        shape += QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+    if (!observer.ok()) return shape;
+    for (const xcb_rectangle_t& r : observer.shape(window)) shape += QRect(r.x, r.y, r.width, r.height);
     return shape;
 }
 
