@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/dispatch.h"
+#include "app/core/dispatch.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/qt/qt_state.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/state/app.h"
 #include "platform/modal.h"
 #include "tests/world/world.h"
 
