@@ -21,13 +21,6 @@
 
 namespace plat::qt {
 
-BackendState& backend() {
-    // Never destroyed: Qt objects it holds must not be freed after the
-    // application object at exit.
-    static auto* state = new BackendState;
-    return *state;
-}
-
 // On a Wayland session the program runs through XWayland: the timer window
 // stays on top and windows go where they are put only on X11. A platform the
 // user chose is kept.

@@ -42,10 +42,7 @@ struct Surface {
 
 namespace {
 // Every picture there is, so that a new scale reaches all of them.
-std::set<Surface*>& allSurfaces() {
-    static std::set<Surface*> all;
-    return all;
-}
+std::set<Surface*>& allSurfaces() { return qt::backend().surfaces; }
 int dev(const Surface* s, int v) { return qt::toDevice(v, s->scale); }
 // A rectangle of program pixels as the device pixels that cover it.
 QRect devRect(const Surface* s, int x, int y, int w, int h) {
