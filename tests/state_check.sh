@@ -119,10 +119,19 @@ FNR == 1 { depth = 0; head = ""; inComment = 0; continued = 0 }
             else if (variable(t) != "") { judge(t); nk = "init" }
             else nk = "fn"
             k[++depth] = nk
+            # What the closing brace of a class hands on: "struct { ... } name;"
+            # declares a variable, with the words before "struct".
+            if (nk == "class") {
+                if (match(t, /[^:]:[^:]/)) t = substr(t, 1, RSTART)  # no base classes
+                if (t ~ /(struct|class|union|enum)$/) t = t " unnamed"
+                opened[depth] = t " "
+            }
             head = ""
         } else if (c == "}") {
+            closed = kind()
             if (depth > 0) depth--
             head = ""
+            if (closed == "class") { head = opened[depth + 1]; headLine = FNR }
         } else if (c == ";") {
             judge(head)
             head = ""
