@@ -31,6 +31,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "app/timer.h"
 #include "platform/modal.h"

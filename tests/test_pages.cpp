@@ -7,6 +7,7 @@
 #include "app/render.h"
 #include "platform/store.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

@@ -10,6 +10,7 @@
 #include "app/render.h"
 #include "app/scores.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

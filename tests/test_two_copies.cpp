@@ -21,6 +21,7 @@
 #include "app/daily_task.h"
 #include "app/month_stats.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "storage/month_stats.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include "platform/clock.h"
+#include "platform/testing.h"
 #include "platform/posix/posix_state.h"
 
 namespace plat {

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "platform/posix/posix_state.h"
 
 namespace plat {

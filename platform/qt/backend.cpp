@@ -16,6 +16,7 @@
 #include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "platform/window.h"
 

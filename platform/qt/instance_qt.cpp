@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/instance.h"
+#include "platform/testing.h"
 #include "platform/qt/qt_state.h"
 
 namespace {

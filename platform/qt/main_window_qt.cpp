@@ -24,6 +24,7 @@
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 using plat::Event;

@@ -24,6 +24,7 @@
 #include "platform/common/shared.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
+#include "platform/testing.h"
 #include "platform/qt/dialog_layout_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"

@@ -17,6 +17,7 @@
 #include "platform/first_start.h"
 #include "platform/qt/qt_state.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "setup/prepare.h"
 
 namespace plat {

@@ -16,6 +16,7 @@
 #include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 
 namespace plat {
 

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 
 namespace plat {

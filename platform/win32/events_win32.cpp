@@ -13,6 +13,7 @@
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/session.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "platform/window.h"
 

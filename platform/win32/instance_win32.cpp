@@ -14,6 +14,7 @@
 
 #include "platform/instance.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/session.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 #include "platform/common/shared.h"
 

@@ -13,6 +13,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 
 namespace plat {

@@ -12,6 +12,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/win32/gui_win32.h"
 #include "platform/win32/win32_state.h"
 

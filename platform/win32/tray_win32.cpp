@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/testing.h"
 #include "platform/tray.h"
 
 namespace plat::win32 {

@@ -14,6 +14,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 #ifndef WM_DPICHANGED

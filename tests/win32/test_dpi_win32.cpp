@@ -19,6 +19,7 @@
 #include "platform/store.h"
 #include "platform/surface.h"
 #include "platform/win32/gui_win32.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 #include "tests/win32/screen_places.h"

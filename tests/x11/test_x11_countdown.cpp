@@ -25,6 +25,7 @@
 #include "platform/events.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/world/world.h"
 

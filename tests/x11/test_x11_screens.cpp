@@ -21,6 +21,7 @@
 #include "app/render.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 
