@@ -4,8 +4,8 @@
 #include <time.h>
 
 #include "platform/clock.h"
-#include "platform/testing.h"
 #include "platform/posix/posix_state.h"
+#include "platform/testing.h"
 
 namespace plat {
 

@@ -13,8 +13,8 @@
 #include <random>
 
 #include "platform/files.h"
-#include "platform/testing.h"
 #include "platform/posix/posix_state.h"
+#include "platform/testing.h"
 
 namespace plat {
 

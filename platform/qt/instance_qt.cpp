@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "platform/instance.h"
-#include "platform/testing.h"
 #include "platform/qt/qt_state.h"
+#include "platform/testing.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <cstdlib>
 #include <utility>
 
 #include "platform/qt/keys_qt.h"

@@ -24,10 +24,10 @@
 #include "platform/common/shared.h"
 #include "platform/dialogs.h"
 #include "platform/modal.h"
-#include "platform/testing.h"
 #include "platform/qt/dialog_layout_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 
 using plat::qt::backend;
 using plat::qt::toQString;
