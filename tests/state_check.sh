@@ -52,10 +52,8 @@ function variable(t,    d, dd) {
     while (dd ~ /<[^<>]*>/) gsub(/<[^<>]*>/, "", dd)
     if (dd ~ /[()]/) return ""                       # a function
     if (dd ~ /^(struct|class|union|enum)( class)?[ \t]+[A-Za-z0-9_:]+$/) return ""  # named, not defined
-    if (dd !~ /[A-Za-z0-9_>*&][ \t*&]+[A-Za-z_][A-Za-z0-9_]*([ \t]*\[[^]]*\])*$/) return ""
-    # A qualified name defines a member that its class declares: that
-    # declaration is the one judged, in the class.
-    if (dd ~ /::[A-Za-z_][A-Za-z0-9_]*([ \t]*\[[^]]*\])*$/) return ""
+    # A type, then the name (qualified where it defines a member of a class).
+    if (dd !~ /[A-Za-z0-9_>*&][ \t*&]+(::)?([A-Za-z_][A-Za-z0-9_]*::)*[A-Za-z_][A-Za-z0-9_]*([ \t]*\[[^]]*\])*$/) return ""
     return d
 }
 function constant(d,    rest) {

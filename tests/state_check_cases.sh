@@ -23,7 +23,10 @@ namespace plat::qt {
 struct BackendState {
     int shown = 0;
     std::atomic<int> signals{0};
-    static thread_local int lastError;
+    static int& lastError() {
+        thread_local int e = 0;
+        return e;
+    }
 };
 inline BackendState& backend() {
     static auto* s = new BackendState;
@@ -39,7 +42,6 @@ extern "C" {
 int cCall(int);
 }
 namespace plat::qt {
-thread_local int BackendState::lastError = 0;
 namespace {
 constexpr int Rows = 3;
 const std::string Name = "a } b { c";  // a brace in a comment: {
@@ -123,6 +125,7 @@ a handler at namespace scope|platform/win32/a_win32.cpp|2|#include <functional>\
 an inline variable in a header|platform/qt/a_qt.h|2|#pragma once\ninline int shown = 0;\n
 a static in a lambda|platform/qt/a_qt.cpp|2|void f() {\n    auto g = [] { static int n = 0; return ++n; };\n    g();\n}\n
 a second record beside the real one|platform/qt/other_state.h|4|#pragma once\nstruct OtherState {\n    int x;\n} other;\n
+a static member defined outside the record|platform/qt/a_qt.cpp|2|#include "platform/qt/qt_state.h"\nint plat::qt::BackendState::made = 0;\n
 EOF
 
 if [ "$failed" -gt 0 ]; then

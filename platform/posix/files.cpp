@@ -18,11 +18,8 @@
 
 namespace plat {
 
-thread_local int posix::PosixState::fileError = 0;
-thread_local std::mt19937_64 posix::PosixState::nameDice{std::random_device{}()};
-
 namespace {
-int& lastErr() { return posix::PosixState::fileError; }
+int& lastErr() { return posix::PosixState::fileError(); }
 
 bool fail() {
     lastErr() = errno;
@@ -114,7 +111,7 @@ bool resolveLinks(const std::string& path, std::string& out) {
 
 std::string randomLetters() {
     static const char set[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    auto& gen = posix::PosixState::nameDice;
+    auto& gen = posix::PosixState::nameDice();
     std::string s(6, 'a');
     for (char& c : s) c = set[gen() % (sizeof set - 1)];
     return s;

@@ -12,10 +12,16 @@ namespace plat::posix {
 struct PosixState {
     std::optional<std::int64_t> monotonicOverride;  // the clock as a test holds it
     // Per thread, as errno is: a failure on a worker is never read as the
-    // UI thread's, nor the other way round. Defined in files.cpp.
-    static thread_local int fileError;
+    // UI thread's, nor the other way round (files.cpp).
+    static int& fileError() {
+        thread_local int e = 0;
+        return e;
+    }
     // Names the temporary files of saves.
-    static thread_local std::mt19937_64 nameDice;
+    static std::mt19937_64& nameDice() {
+        thread_local std::mt19937_64 dice{std::random_device{}()};
+        return dice;
+    }
 };
 
 inline PosixState& state() {

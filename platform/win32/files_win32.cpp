@@ -17,12 +17,9 @@
 
 namespace plat {
 
-thread_local win32::FileError win32::Win32State::fileError{};
-thread_local std::mt19937_64 win32::Win32State::nameDice{std::random_device{}()};
-
 namespace {
 
-win32::FileError& lastErr() { return win32::Win32State::fileError; }
+win32::FileError& lastErr() { return win32::Win32State::fileError(); }
 
 int errnoOf(DWORD e) {
     switch (e) {
@@ -109,7 +106,7 @@ void removeStaleTemporaries(const std::string& path) {
 
 std::string randomLetters() {
     static const char set[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    auto& gen = win32::Win32State::nameDice;
+    auto& gen = win32::Win32State::nameDice();
     std::string s(6, 'a');
     for (char& c : s) c = set[gen() % (sizeof set - 1)];
     return s;

@@ -165,11 +165,17 @@ struct Win32State {
     std::map<std::string, DialogUnits> dialogFonts;  // by face and points
 
     // Per thread, as errno is: a failure on a worker is never read as the
-    // UI thread's, nor the other way round. Defined in files_win32.cpp (an
-    // inline thread_local member is defined twice by MinGW-w64's linker).
-    static thread_local FileError fileError;
+    // UI thread's, nor the other way round (files_win32.cpp). Kept in
+    // functions: MinGW-w64 defines an inline thread_local member twice.
+    static FileError& fileError() {
+        thread_local FileError e;
+        return e;
+    }
     // Names the temporary files of saves.
-    static thread_local std::mt19937_64 nameDice;
+    static std::mt19937_64& nameDice() {
+        thread_local std::mt19937_64 dice{std::random_device{}()};
+        return dice;
+    }
 };
 
 inline Win32State& state() {
