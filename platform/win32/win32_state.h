@@ -116,6 +116,9 @@ struct FileError {
     DWORD system = 0;
 };
 
+// resetBackend closes the windows, the tray icon and the running copy, and
+// puts back the loop, the clocks, the URL sink, the scripted user and the
+// unattended flag; the last part of the record it leaves alone.
 struct Win32State {
     // The message loop (events_win32.cpp).
     Dispatcher dispatcher;
