@@ -55,6 +55,7 @@
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "storage/daily_task_name.h"
 #include "storage/scramble.h"

@@ -13,6 +13,7 @@
 #include "bench/peak_memory.h"
 #include "platform/events.h"
 #include "platform/modal.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "platform/window.h"
 #include "tests/world/world.h"

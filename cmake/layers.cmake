@@ -44,3 +44,7 @@ set(KLEMMORA_USES_platform/win32 platform platform/common setup)
 set(KLEMMORA_USES_setup platform)
 # The only parts that may include Qt.
 set(KLEMMORA_QT_PARTS platform/qt platform/qt/modules setup)
+# The calls only the tests, the benchmarks and the fuzzers make: the
+# backends implement them; nothing else of the program may include them.
+set(KLEMMORA_TESTING_HEADER platform/testing.h)
+set(KLEMMORA_TESTING_IMPLEMENTERS platform/posix platform/qt platform/win32)

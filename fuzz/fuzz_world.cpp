@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "tests/world/world.h"
 
 namespace fs = std::filesystem;

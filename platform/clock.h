@@ -9,8 +9,6 @@ namespace plat {
 
 // Milliseconds since an arbitrary point; only differences mean anything.
 std::int64_t monotonicMs();
-// Tests hold the clock still and move it by hand; nullopt gives the real one back.
-void setMonotonicOverride(std::optional<std::int64_t> ms);
 // True while a test holds the clock.
 bool monotonicHeld();
 // The real clock, whatever a test holds; safe on any thread.

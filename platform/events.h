@@ -58,10 +58,5 @@ void postQuit(int code);
 bool quitPosted();
 // Processes pending events without blocking (used while polling).
 void processEvents();
-// Puts the backend back as initBackend left it: closes every window, stops
-// the timers and the sound, and forgets the dispatcher, the scripted user,
-// the test clocks, the URL sink and a posted quit. The application object
-// stays. Tests call it between cases so that nothing leaks into the next.
-void resetBackend();
 
 }  // namespace plat

@@ -17,8 +17,6 @@ std::string errorText(int code);
 char pathSeparator();
 const char* pathSeparators();
 
-bool setCurrentDir(const std::string& path);
-std::string currentDir();
 // Makes a folder; an existing folder counts as success.
 bool makeDir(const std::string& path);
 // Makes the folder and every missing folder above it; existing ones count as
@@ -41,8 +39,6 @@ enum class ReadResult {
 // without read rights or an I/O error is Unreadable; a pipe or a device is
 // never opened for reading, so nothing here waits for a writer.
 ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out);
-// The same, true only when the file was read.
-bool readFile(const std::string& path, std::size_t maxBytes, std::vector<unsigned char>& out);
 
 // Replaces the file with the bytes only once they are completely written:
 // a temporary file in the same folder is written, flushed to disk and

@@ -29,15 +29,6 @@ InstanceClaim claimInstance(const std::string& workDir, const std::string& handO
 constexpr int MaxInstanceLine = 32;
 void onInstanceLine(std::function<bool(const std::string&)> handler);
 
-// Sends one line to the running copy of the working directory and waits a
-// little for its answer, which is returned ("" when none came); false when
-// no copy runs there.
-bool sendInstanceLine(const std::string& workDir, const std::string& line, std::string* answer = nullptr);
-
-// The socket of the working directory's running copy: in the user's runtime
-// folder, named from the folder's canonical path. Empty when there is no
-// private runtime folder.
-std::string instanceSocketPath(const std::string& workDir);
 
 // Stops being the running copy (removes the socket).
 void releaseInstance();

@@ -84,6 +84,5 @@ struct ScriptedUser {
     std::function<int(Dialog&)> dialog;  // must end the dialog via press() or return a result
     std::function<bool(const OpenFileSpec&, std::string&, std::string&)> openFile;
 };
-void setScriptedUser(const ScriptedUser* user);  // nullptr: the real user
 
 }  // namespace plat

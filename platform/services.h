@@ -13,17 +13,12 @@
 namespace plat {
 
 LocalTime localTime();
-// Tests set the clock; nullopt gives the real one back.
-void setClockOverride(std::optional<LocalTime> t);
 
 void playSoundLoop(const std::string& path);
 void playSoundOnce(const std::string& path);
 void stopSound();
-std::string soundPlaying();  // path of the sound started last and not stopped, for checks
 
 void openUrl(const std::string& url);
-// The scripted user sees opened addresses instead of a browser.
-void setUrlSink(std::function<void(const std::string&)> sink);
 
 // The clipboard holds Windows-1252 text at the program's side. A character
 // that has no Windows-1252 byte reads as one '?', as the ANSI clipboard gives

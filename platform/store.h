@@ -27,7 +27,5 @@ void storeHoldSync(bool hold);
 // file too large to be settings), empty when it is used. The run then keeps
 // its settings in memory and writes none.
 std::string storeTrouble();
-// Opens the store anew inside the given folder (tests give each run its own).
-void storeUseFolder(const std::string& folder);
 
 }  // namespace plat

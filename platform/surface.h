@@ -70,8 +70,6 @@ void setTextColor(Surface* s, Rgb c);
 
 // Sum of the advance widths of Windows-1252 bytes in a font.
 int textWidth(const Font* f, const std::string& bytes);
-// What a font is drawn with: "<family> <pixel size>px stretch <per cent>%".
-std::string fontDescription(const Font* f);
 
 // Advance width of one Windows-1252 byte in the surface's selected font.
 int charWidth(const Surface* s, unsigned char c);
@@ -87,7 +85,5 @@ void moveTo(Surface* s, int x, int y);
 // makes (x, y) the current position.
 void lineTo(Surface* s, int x, int y);
 
-// Reads one pixel (for tests and checks); packed 0xRRGGBB.
-std::uint32_t pixelAt(const Surface* s, int x, int y);
 
 }  // namespace plat

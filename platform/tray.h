@@ -30,7 +30,6 @@ struct TrayItem {
 // answer, the icon and its menu do nothing.
 bool createTrayIcon(const Event& onClick, const std::string& toolTip);
 void destroyTrayIcon();
-bool trayIconExists();
 void setTrayMenu(const std::vector<TrayItem>& items);
 // Shows the surface's top-left width x height; a null surface shows the
 // program icon.

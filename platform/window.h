@@ -21,26 +21,20 @@ bool mainWindowExists();
 void showMainWindow();
 void setWindowShape(int width, int height, int cornerEllipse, const int* holeTops, int holeCount,
                     int holeLeft, int holeSize);
-// True when the window's outline covers the client point (checks and tests).
-bool windowShapeContains(int x, int y);
 void setTitle(const std::string& title);
 std::string title();
 void invalidate(const Rect& r);
-// Pixels invalidated so far (summed rectangle areas), for measurements.
-std::uint64_t invalidatedPixels();
 // Paint handler helper: copies the top-left width x height of the surface to the window.
 void paintFrom(const Surface* s, int width, int height);
 void minimizeWindow();
 void restoreWindow();
 bool isMinimized();
-Point clientSize();
 // Gives the client area a new size, keeping the window's top-left corner.
 void resizeClient(int width, int height);
 void startWindowDrag();  // the platform moves the window with the mouse
 void flashWindow();
 void setForegroundWindow();
 void setCursor(Cursor c);
-Cursor cursor();
 Point clientToScreen(Point p);
 Point screenSize();
 
@@ -50,14 +44,10 @@ void destroyCaret();
 void showCaret();
 void hideCaret();
 void setCaretPos(int x, int y);
-bool caretVisible();
-Point caretPos();
 
 // Window timers deliver Timer events with the id to the dispatcher.
 bool setTimer(int id, int milliseconds);
 void killTimer(int id);
-bool timerActive(int id);
-int timerInterval(int id);  // milliseconds it was last set to; 0 when it never was
 
 // Between two whole minutes of a countdown only the title's dots and the
 // blink of the task's marker change. Where the platform can show those by
@@ -94,13 +84,10 @@ struct TimerWindowSpec {
 bool openTimerWindow(const TimerWindowSpec& spec);
 // Closes it (when open) and returns its last top-left corner in *pos.
 bool closeTimerWindow(Point* pos);
-bool timerWindowOpen();
 void invalidateTimerWindow();
-std::string timerWindowTitle();
 
 // The translucent notice window of the update check.
 bool openNoticeWindow(const std::string& text, int opacity);
 void closeNoticeWindow();
-bool noticeWindowOpen();
 
 }  // namespace plat

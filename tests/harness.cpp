@@ -15,6 +15,7 @@
 #include "platform/services.h"
 #include "platform/session.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/world/world.h"
 

@@ -231,6 +231,10 @@ foreach(job IN LISTS jobs)
         continue()
       endif()
     endif()
+    if(NOT why AND KLEMMORA_TESTING_HEADER AND dep_rel STREQUAL "${KLEMMORA_TESTING_HEADER}"
+       AND NOT part IN_LIST KLEMMORA_TESTING_IMPLEMENTERS)
+      set(why "${dep_rel}, the calls only tests make, which ${part}/ may not use")
+    endif()
     if(NOT why AND NOT dep_rel STREQUAL "")
       part_of(${dep_rel} dep_part)
       # The graph between the parts, one example of each edge kept.

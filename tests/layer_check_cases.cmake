@@ -19,10 +19,11 @@ set(base
   "storage/codec.h|#pragma once\n#include \"sheet/line.h\"\n#include \"platform/files.h\"\n"
   "storage/codec.cpp|#include \"storage/codec.h\"\n#include <vector>\n"
   "platform/files.h|#pragma once\n#include <string>\n"
+  "platform/testing.h|#pragma once\n#include \"platform/files.h\"\n"
   "platform/common/shared.h|#pragma once\n#include \"platform/files.h\"\n"
   "platform/posix/files.cpp|#include \"platform/files.h\"\n#include <sys/stat.h>\n"
   "platform/qt/qt_state.h|#pragma once\n#include \"platform/common/shared.h\"\n"
-  "platform/qt/files_qt.cpp|#include \"platform/qt/qt_state.h\"\n#include <QtCore/QString>\n")
+  "platform/qt/files_qt.cpp|#include \"platform/qt/qt_state.h\"\n#include \"platform/testing.h\"\n#include <QtCore/QString>\n")
 
 # name | offending file | its text
 set(cases
@@ -38,6 +39,8 @@ set(cases
   "the POSIX part on Qt|platform/posix/bad.cpp|#include <QtCore/QString>\n"
   "the logic on a backend|storage/bad.cpp|#include \"platform/qt/qt_state.h\"\n"
   "the logic on Qt|sheet/bad.cpp|#include <QString>\n"
+  "the logic on the calls only tests make|storage/bad.cpp|#include \"platform/testing.h\"\n"
+  "the platform interface on the calls only tests make|platform/bad.h|#pragma once\n#include \"platform/testing.h\"\n"
   "a platform folder the table does not name|platform/other/bad.h|#pragma once\n"
   "a folder of the program on one above it|app/state/bad.cpp|#include \"app/view/page.h\"\n"
   "a file of the program outside its folders|app/bad.cpp|#include \"app/state/app.h\"\n"

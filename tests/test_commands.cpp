@@ -9,6 +9,7 @@
 #include "app/view/render.h"
 #include "platform/services.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

@@ -13,6 +13,7 @@
 
 #include "app/core/dispatch.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/store.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "tests/harness.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/cp1252.h"
 #include "platform/qt/qt_state.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "tests/harness.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "app/core/dispatch.h"
 #include "app/files/month_stats.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"

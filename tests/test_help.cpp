@@ -10,6 +10,7 @@
 #include "platform/events.h"
 #include "platform/store.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

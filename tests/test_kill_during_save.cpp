@@ -22,6 +22,7 @@
 #include "app/files/inventory_file.h"
 #include "app/files/month_stats.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 #include "tests/world/child_process.h"

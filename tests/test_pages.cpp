@@ -8,6 +8,7 @@
 #include "app/view/sheet_page.h"
 #include "platform/store.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

@@ -14,6 +14,7 @@
 #include "platform/qt/qt_state.h"
 #include "platform/qt/unpacked_picture.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;

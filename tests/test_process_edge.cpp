@@ -29,6 +29,7 @@
 #include "platform/instance.h"
 #include "platform/qt/qt_state.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "tests/harness.h"
 #include "tests/world/child_process.h"
 #include "tests/world/copies.h"

@@ -13,6 +13,7 @@
 #include "app/view/render.h"
 #include "app/view/sheet_page.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

@@ -5,6 +5,7 @@
 #include "app/core/dispatch.h"
 #include "app/view/render.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

@@ -7,6 +7,7 @@
 #include "app/files/daily_task.h"
 #include "platform/files.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "storage/daily_task_name.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"

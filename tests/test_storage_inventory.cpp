@@ -6,6 +6,7 @@
 #include "app/files/inventory_file.h"
 #include "app/view/pages.h"
 #include "platform/files.h"
+#include "platform/testing.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"
 

@@ -19,6 +19,7 @@
 #include "app/dialogs/settings.h"
 #include "platform/store.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "platform/window.h"
 #include "tests/harness.h"

@@ -21,6 +21,7 @@
 #include "app/files/month_stats.h"
 #include "app/state/app.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "storage/month_stats.h"
 #include "tests/harness.h"
 #include "tests/storage_fixtures.h"

@@ -18,6 +18,7 @@
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

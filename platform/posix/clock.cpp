@@ -4,12 +4,12 @@
 #include <time.h>
 
 #include "platform/clock.h"
+#include "platform/posix/posix_state.h"
+#include "platform/testing.h"
 
 namespace plat {
 
 namespace {
-
-std::optional<std::int64_t> monotonicOverride;
 
 bool readClock(clockid_t id, std::int64_t& ms) {
     timespec t{};
@@ -20,7 +20,10 @@ bool readClock(clockid_t id, std::int64_t& ms) {
 
 }  // namespace
 
-std::int64_t monotonicMs() { return monotonicOverride ? *monotonicOverride : liveMonotonicMs(); }
+std::int64_t monotonicMs() {
+    const auto& held = posix::state().monotonicOverride;
+    return held ? *held : liveMonotonicMs();
+}
 
 std::int64_t liveMonotonicMs() {
     std::int64_t ms = 0;
@@ -31,8 +34,8 @@ std::int64_t liveMonotonicMs() {
     return ms;
 }
 
-void setMonotonicOverride(std::optional<std::int64_t> ms) { monotonicOverride = ms; }
+void setMonotonicOverride(std::optional<std::int64_t> ms) { posix::state().monotonicOverride = ms; }
 
-bool monotonicHeld() { return monotonicOverride.has_value(); }
+bool monotonicHeld() { return posix::state().monotonicOverride.has_value(); }
 
 }  // namespace plat

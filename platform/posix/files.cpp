@@ -13,14 +13,16 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/posix/posix_state.h"
+#include "platform/testing.h"
 
 namespace plat {
 
 namespace {
-thread_local int lastErr = 0;
+int& lastErr() { return posix::PosixState::fileError(); }
 
 bool fail() {
-    lastErr = errno;
+    lastErr() = errno;
     return false;
 }
 
@@ -103,13 +105,13 @@ bool resolveLinks(const std::string& path, std::string& out) {
         std::string next(target, static_cast<std::size_t>(n));
         out = next[0] == '/' ? next : folderOf(out) + "/" + next;
     }
-    lastErr = ELOOP;
+    lastErr() = ELOOP;
     return false;
 }
 
 std::string randomLetters() {
     static const char set[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 gen{std::random_device{}()};
+    auto& gen = posix::PosixState::nameDice();
     std::string s(6, 'a');
     for (char& c : s) c = set[gen() % (sizeof set - 1)];
     return s;
@@ -137,7 +139,7 @@ void keepModeAndOwner(int fd, const struct stat& old) {
 
 }  // namespace
 
-int lastError() { return lastErr; }
+int lastError() { return lastErr(); }
 std::string errorText(int code) {
     switch (code) {
         case ErrIsPipe: return "a pipe (FIFO), not a file";
@@ -187,21 +189,21 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::v
     // apart, so that a file that is there is never taken for an empty one.
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) {
-        lastErr = errno;
+        lastErr() = errno;
         return nothingThere(errno) ? ReadResult::Missing : ReadResult::Unreadable;
     }
     if (!S_ISREG(st.st_mode)) {
-        lastErr = kindError(st.st_mode);
+        lastErr() = kindError(st.st_mode);
         return ReadResult::Unreadable;
     }
     // Non-blocking, in case a pipe took the file's place since the check.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        lastErr = errno;
+        lastErr() = errno;
         return nothingThere(errno) ? ReadResult::Missing : ReadResult::Unreadable;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        lastErr = S_ISREG(st.st_mode) ? errno : kindError(st.st_mode);
+        lastErr() = S_ISREG(st.st_mode) ? errno : kindError(st.st_mode);
         ::close(fd);
         return ReadResult::Unreadable;
     }
@@ -211,7 +213,7 @@ ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::v
         ssize_t n = ::read(fd, out.data() + got, maxBytes - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            lastErr = errno;
+            lastErr() = errno;
             ::close(fd);
             out.clear();
             return ReadResult::Unreadable;
@@ -235,7 +237,7 @@ bool writeFileAtomic(const std::string& linkOrPath, const void* data, std::size_
     struct stat old{};
     const bool replacing = ::stat(path.c_str(), &old) == 0;
     if (replacing && S_ISDIR(old.st_mode)) {
-        lastErr = EISDIR;
+        lastErr() = EISDIR;
         return false;
     }
     std::string tmp;
@@ -255,7 +257,7 @@ bool writeFileAtomic(const std::string& linkOrPath, const void* data, std::size_
     }
     if (!ok) {
         ::unlink(tmp.c_str());
-        lastErr = err;
+        lastErr() = err;
         return false;
     }
     // Make the rename itself durable.
@@ -272,7 +274,7 @@ bool writeFilePlain(const std::string& path, const void* data, std::size_t size)
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail();
     bool ok = writeAll(fd, data, size);
-    if (!ok) lastErr = errno;
+    if (!ok) lastErr() = errno;
     ::close(fd);
     return ok;
 }

@@ -16,17 +16,11 @@
 #include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "platform/window.h"
 
 namespace plat::qt {
-
-BackendState& backend() {
-    // Never destroyed: Qt objects it holds must not be freed after the
-    // application object at exit.
-    static auto* state = new BackendState;
-    return *state;
-}
 
 // On a Wayland session the program runs through XWayland: the timer window
 // stays on top and windows go where they are put only on X11. A platform the

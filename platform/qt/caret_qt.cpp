@@ -6,6 +6,7 @@
 
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 using plat::qt::backend;

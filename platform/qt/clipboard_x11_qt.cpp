@@ -35,11 +35,7 @@ namespace {
 
 // A connection of its own, so that waiting for the owner's answer takes no
 // event from Qt's; kept for the process, with a window to receive answers.
-struct Asker {
-    xcb_connection_t* c = nullptr;
-    xcb_window_t window = 0;
-    xcb_atom_t clipboard = 0, targets = 0, property = 0;
-};
+using Asker = BackendState::ClipboardAsker;
 
 xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
     xcb_intern_atom_reply_t* r =
@@ -50,7 +46,7 @@ xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
 }
 
 Asker* asker() {
-    static Asker a;
+    Asker& a = backend().clipboardAsker;
     if (a.c && !xcb_connection_has_error(a.c)) return &a;
     if (a.c) xcb_disconnect(a.c);
     a = {};

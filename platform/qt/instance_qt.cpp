@@ -29,6 +29,7 @@
 
 #include "platform/instance.h"
 #include "platform/qt/qt_state.h"
+#include "platform/testing.h"
 
 namespace {
 

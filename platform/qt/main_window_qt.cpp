@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 using plat::Event;
@@ -76,27 +78,11 @@ void touchPages(uchar* bits, std::size_t bytes) {
     for (auto p = from; p < to; p += page) *reinterpret_cast<volatile uchar*>(p) = 0;
 }
 
-// The backing store's pixels whose pages were touched already (by the
-// helper or by the first paint into them).
-const uchar* touchedStore = nullptr;
-
-struct Pretouch {
-    std::thread worker;
-    ~Pretouch() {
-        if (worker.joinable()) worker.join();
-    }
-};
-
-Pretouch& pretouch() {
-    static Pretouch t;
-    return t;
-}
-
 // Waits for the helper that touches the backing store ahead. It must have
 // ended before the event loop runs, which may resize or free that store.
 void finishPretouch() {
-    auto& t = pretouch();
-    if (t.worker.joinable()) t.worker.join();
+    auto& t = backend().pretouch;
+    if (t.joinable()) t.join();
 }
 
 // The window's backing store is made with the window, and a helper thread
@@ -108,8 +94,11 @@ void pretouchBackingStore(QWidget* w) {
     auto* img = dynamic_cast<QImage*>(store->paintDevice());
     if (!img || img->isNull()) return;
     finishPretouch();
-    touchedStore = img->bits();
-    pretouch().worker = std::thread(touchPages, img->bits(), std::size_t(img->sizeInBytes()));
+    auto& b = backend();
+    b.touchedStore = img->bits();
+    // A process that ends before its event loop runs waits for the helper too.
+    if (!std::exchange(b.pretouchJoinedAtExit, true)) std::atexit(finishPretouch);
+    b.pretouch = std::thread(touchPages, img->bits(), std::size_t(img->sizeInBytes()));
 }
 
 }  // namespace
@@ -496,7 +485,7 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
 
 void destroyMainWindow() {
     finishPretouch();
-    touchedStore = nullptr;
+    backend().touchedStore = nullptr;
     auto& b = backend();
     qt::interruptSeconds(false);
     qt::forgetSecondsWindow();
@@ -619,7 +608,7 @@ namespace {
 void populateOnce(QImage& img) {
     finishPretouch();
     uchar* bits = img.bits();
-    if (bits == std::exchange(touchedStore, bits)) return;
+    if (bits == std::exchange(backend().touchedStore, bits)) return;
     touchPages(bits, std::size_t(img.sizeInBytes()));
 }
 

@@ -27,6 +27,7 @@
 #include "platform/qt/dialog_layout_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 
 using plat::qt::backend;
 using plat::qt::toQString;

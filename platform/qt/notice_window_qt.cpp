@@ -4,6 +4,7 @@
 #include "platform/qt/dialog_layout_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 using plat::qt::backend;

@@ -19,10 +19,12 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
@@ -112,6 +114,8 @@ struct Decoded {
     QString folder;  // of a held picture: another folder's is another picture
 };
 
+}  // namespace
+
 struct PictureCache {
     std::mutex m;
     std::condition_variable cv;
@@ -121,8 +125,9 @@ struct PictureCache {
     // Two workers: the machine's cores decode the large skins side by side.
     std::thread workers[2];
     int running = 0;  // workers still taking from the queue
+    bool joinedAtExit = false;  // the process's end waits for the workers
 
-    ~PictureCache() {
+    void join() {
         for (auto& w : workers)
             if (w.joinable()) w.join();
     }
@@ -145,12 +150,13 @@ struct PictureCache {
     }
 };
 
-PictureCache& cache() {
-    static PictureCache c;
-    return c;
-}
+namespace {
+
+PictureCache& cache() { return *backend().pictureCache; }
 
 }  // namespace
+
+std::shared_ptr<PictureCache> makePictureCache() { return std::make_shared<PictureCache>(); }
 
 QImage readPng(const QString& path) {
     // Guessing is what makes the reader load and ask every image plugin
@@ -205,16 +211,7 @@ namespace {
 
 // Pictures made for another scale, kept for the next asker: a page and its
 // clean copy ask for the same skin one after the other.
-struct ScaledEntry {
-    int id = 0, maxHeight = 0;
-    double scale = 0;
-    QString folder;
-    QImage image;
-};
-std::deque<ScaledEntry>& scaledCache() {
-    static std::deque<ScaledEntry> c;
-    return c;
-}
+std::deque<ScaledPicture>& scaledCache() { return backend().scaledPictures; }
 
 }  // namespace
 
@@ -287,7 +284,7 @@ QImage scaledPicture(int id, double scale, int maxHeight) {
     if (scale == 1.0) return picture(id, maxHeight);
     const QString folder = pictureFolder();
     auto& held = scaledCache();
-    for (const ScaledEntry& e : held)
+    for (const ScaledPicture& e : held)
         if (e.id == id && e.scale == scale && e.maxHeight == maxHeight && e.folder == folder) return e.image;
     // The picture's size in the program's pixels is that of its plain copy.
     QImageReader plain(QString("%1/%2.png").arg(folder).arg(id), "png");
@@ -356,6 +353,7 @@ void prefetchPictures(const int* ids, int count, int maxHeight) {
         c.queue.push_back(ids[i]);
     }
     if (c.running == 0 && !c.queue.empty()) {
+        if (!std::exchange(c.joinedAtExit, true)) std::atexit([] { qt::cache().join(); });
         // Finished workers no longer need the lock, so joining them here is safe.
         for (auto& w : c.workers) {
             if (w.joinable()) w.join();
@@ -377,8 +375,7 @@ void cancelPrefetch() {
         for (int id : c.queue) c.entries.erase(id);
         c.queue.clear();
     }
-    for (auto& w : c.workers)
-        if (w.joinable()) w.join();
+    c.join();
     std::lock_guard lock(c.m);
     c.entries.clear();
     c.lastDecoded.clear();

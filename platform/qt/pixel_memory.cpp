@@ -19,23 +19,11 @@ namespace plat::qt {
 
 namespace {
 
-struct Mapping {
-    void* base;
-    std::size_t length;
-    const uchar* pixels;
-};
+using Mapping = PixelMapping;
 
 // The live mappings by the address of their pixels; pictures are made and
 // dropped on the decoding threads too.
-struct Mappings {
-    std::mutex m;
-    std::map<const uchar*, Mapping> byPixels;
-};
-
-Mappings& mappings() {
-    static Mappings all;
-    return all;
-}
+auto& mappings() { return backend().mappings; }
 
 void unmapPixels(void* info) {
     auto* m = static_cast<Mapping*>(info);

@@ -8,11 +8,13 @@
 #include <QPointer>
 #include <QRegion>
 #include <QString>
+#include <QSettings>
 #include <QSize>
 #include <QRect>
 #include <cmath>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/types.h"
@@ -45,6 +48,28 @@ namespace plat::qt {
 struct SoundModule;
 struct HttpModule;
 struct InstanceServer;
+struct PictureCache;      // pictures_qt.cpp
+struct SecondsCarrier;    // x11_qt.cpp
+struct SettingsSyncHold;  // store_qt.cpp
+struct PathWatch;         // watch_qt.cpp
+
+// The decoding cache of the shipped pictures, made with the record.
+std::shared_ptr<PictureCache> makePictureCache();
+
+// A picture made for another scale, kept for the next asker.
+struct ScaledPicture {
+    int id = 0, maxHeight = 0;
+    double scale = 0;
+    QString folder;
+    QImage image;
+};
+
+// A picture's pixels mapped from its unpacked file.
+struct PixelMapping {
+    void* base;
+    std::size_t length;
+    const unsigned char* pixels;
+};
 
 // The modules loaded on first use (modules.h). Once loaded, a module stays
 // for the process's life, so resetBackend leaves this alone.
@@ -167,13 +192,62 @@ struct BackendState {
     std::thread::id signalThread;  // the UI thread, which installed the handlers
     QtMessageHandler previousMessageHandler = nullptr;
     bool displayLostHandled = false;  // the save after a lost display has run
+
+    // The settings file (store_qt.cpp). storeUseFolder puts it back, so
+    // resetBackend leaves it.
+    std::unique_ptr<QSettings> settings;
+    int settingsWritable = -1;  // QSettings' last answer, -1 until asked again
+    SettingsSyncHold* settingsSyncHold = nullptr;  // made with the first settings, never freed
+    std::string settingsTrouble;  // why the settings file is not used, empty when it is
+    QString settingsFolder;  // the folder storeUseFolder named, empty for the user's usual one
+    bool settingsClosedAtExit = false;  // the settings are written as the process ends
+
+    std::shared_ptr<PathWatch> watch;  // the folders watched for other programs' changes
+
+    // What resetBackend leaves alone, made for the process's life.
+    //
+    // The clipboard owner is asked on an X11 connection of the backend's own
+    // (clipboard_x11_qt.cpp), with a window to receive the answers.
+    struct ClipboardAsker {
+        xcb_connection_t* c = nullptr;
+        std::uint32_t window = 0;
+        std::uint32_t clipboard = 0, targets = 0, property = 0;
+    } clipboardAsker;
+    // The helper that touches the backing store's pages ahead of the first
+    // paint, and the store whose pages were touched already (by the helper
+    // or by that paint); the helper is joined before the event loop runs,
+    // and at the process's end (main_window_qt.cpp).
+    std::thread pretouch;
+    const unsigned char* touchedStore = nullptr;
+    bool pretouchJoinedAtExit = false;
+    // Pictures: the decoding cache (its workers are joined at the process's
+    // end), the ones made for another scale (a page and its clean copy ask
+    // for the same skin one after the other), every live surface, so that a
+    // new scale reaches all, and the pictures mapped from their unpacked
+    // files by the address of their pixels, freed on the decoding threads too.
+    std::shared_ptr<PictureCache> pictureCache = makePictureCache();
+    std::deque<ScaledPicture> scaledPictures;
+    std::set<Surface*> surfaces;
+    struct {
+        std::mutex m;
+        std::map<const unsigned char*, PixelMapping> byPixels;
+    } mappings;
+    bool exitSaveArmed = false;  // atexit is told once (session_qt.cpp)
+    // The show of a countdown's seconds (x11_qt.cpp): made at the first
+    // call, never freed, as its thread waits on it for the process's life.
+    SecondsCarrier* seconds = nullptr;
 };
 
 // How long signals may wait unread for the UI thread (a save under way)
 // before one more ends the process.
 constexpr long long SignalGraceMs = 5000;
 
-BackendState& backend();
+inline BackendState& backend() {
+    // Never destroyed: Qt objects it holds must not be freed after the
+    // application object at exit, and threads of the backend wait on it.
+    static auto* state = new BackendState;
+    return *state;
+}
 // Chooses X11 (XWayland) on a Wayland session unless the user named a
 // platform; called before the application object is made.
 void preferXWayland();

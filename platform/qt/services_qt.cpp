@@ -16,6 +16,7 @@
 #include "platform/qt/modules.h"
 #include "platform/qt/qt_state.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 
 namespace plat {
 

@@ -200,8 +200,7 @@ void armExitSave() {
     // static objects among them: registered as the window is shown, when it
     // and its fonts exist, this one runs before those go. A box shown
     // before the window (a second start's) must not register it earlier.
-    static bool armed = false;
-    if (!std::exchange(armed, true)) std::atexit(onProcessExit);
+    if (!std::exchange(backend().exitSaveArmed, true)) std::atexit(onProcessExit);
 }
 
 }  // namespace qt

@@ -10,29 +10,26 @@
 #include <QEvent>
 #include <QSettings>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "platform/first_start.h"
+#include "platform/qt/qt_state.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "setup/prepare.h"
 
 namespace plat {
 
 namespace {
 
-std::unique_ptr<QSettings>& holder() {
-    static std::unique_ptr<QSettings> s;
-    return s;
-}
+std::unique_ptr<QSettings>& holder() { return qt::backend().settings; }
 
 // QSettings finds out whether its file can be written by opening it, each
 // time it is asked; a start asks for every value it writes. The answer is
 // kept until the next write to disk, which may find otherwise.
-int& writableAnswer() {
-    static int answer = -1;
-    return answer;
-}
+int& writableAnswer() { return qt::backend().settingsWritable; }
 
 bool writable(QSettings& s) {
     int& answer = writableAnswer();
@@ -40,7 +37,9 @@ bool writable(QSettings& s) {
     return answer == 1;
 }
 
-struct SyncHold : QObject {
+}  // namespace
+
+struct qt::SettingsSyncHold : QObject {
     bool held = false;
     bool pending = false;
     // QSettings writes its file by itself at the next turn of the event loop
@@ -49,22 +48,19 @@ struct SyncHold : QObject {
     bool eventFilter(QObject*, QEvent* e) override { return held && e->type() == QEvent::UpdateRequest; }
 };
 
-SyncHold& syncHold() {
-    static SyncHold h;
-    return h;
+namespace {
+
+qt::SettingsSyncHold& syncHold() {
+    auto*& h = qt::backend().settingsSyncHold;
+    if (!h) h = new qt::SettingsSyncHold;
+    return *h;
 }
 
 // Why the settings file is not used, empty when it is.
-std::string& trouble() {
-    static std::string why;
-    return why;
-}
+std::string& trouble() { return qt::backend().settingsTrouble; }
 
 // The folder storeUseFolder named, empty for the user's usual one.
-QString& chosenFolder() {
-    static QString folder;
-    return folder;
-}
+QString& chosenFolder() { return qt::backend().settingsFolder; }
 
 constexpr qint64 MaxSettingsBytes = 1024 * 1024;
 
@@ -130,6 +126,9 @@ QSettings& settings() {
             keepRawBytes(*s, s->fileName());
         }
         s->installEventFilter(&syncHold());
+        // What the file still holds is written as the process ends.
+        if (!std::exchange(qt::backend().settingsClosedAtExit, true))
+            std::atexit([] { qt::backend().settings.reset(); });
     }
     return *s;
 }

@@ -16,6 +16,7 @@
 #include "platform/qt/fonts_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 
 namespace plat {
 
@@ -42,10 +43,7 @@ struct Surface {
 
 namespace {
 // Every picture there is, so that a new scale reaches all of them.
-std::set<Surface*>& allSurfaces() {
-    static std::set<Surface*> all;
-    return all;
-}
+std::set<Surface*>& allSurfaces() { return qt::backend().surfaces; }
 int dev(const Surface* s, int v) { return qt::toDevice(v, s->scale); }
 // A rectangle of program pixels as the device pixels that cover it.
 QRect devRect(const Surface* s, int x, int y, int w, int h) {

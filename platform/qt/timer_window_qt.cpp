@@ -10,6 +10,7 @@
 #include "platform/qt/keys_qt.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 using plat::Event;

@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "platform/qt/qt_state.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 using plat::Event;

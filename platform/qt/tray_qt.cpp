@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 
 #include "platform/qt/qt_state.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 
 namespace {

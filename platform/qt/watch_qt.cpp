@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/qt/qt_state.h"
 
 namespace plat {
 
@@ -19,17 +20,24 @@ namespace {
 // Enough for a sync tool's write, rename and touch to be seen as one change.
 constexpr int SettleMs = 150;
 
-struct Watch {
+}  // namespace
+
+namespace qt {
+
+struct PathWatch {
     QFileSystemWatcher watcher;
     QTimer settle;
     std::function<void()> changed;
 };
 
+}  // namespace qt
+
+namespace {
+
+using Watch = qt::PathWatch;
+
 // Only the UI thread watches; the record goes with the last call.
-std::unique_ptr<Watch>& watch() {
-    static std::unique_ptr<Watch> w;
-    return w;
-}
+std::shared_ptr<Watch>& watch() { return qt::backend().watch; }
 
 }  // namespace
 
@@ -40,7 +48,7 @@ void watchPaths(const std::vector<std::string>& folders, std::function<void()> c
         return;
     }
     if (!w) {
-        w = std::make_unique<Watch>();
+        w = std::make_shared<Watch>();
         w->settle.setSingleShot(true);
         Watch* raw = w.get();
         QObject::connect(&w->settle, &QTimer::timeout, [raw] {

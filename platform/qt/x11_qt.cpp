@@ -186,8 +186,6 @@ void keepOutOfTaskBar(QWidget* w) {
                         skip);
 }
 
-namespace {
-
 // The seconds of a countdown between two whole minutes, shown by a thread of
 // their own on Qt's connection (libxcb is safe to use from several threads):
 // waking a small thread costs a fraction of a turn of Qt's event loop. The
@@ -230,9 +228,12 @@ struct SecondsCarrier {
     std::string titleAt;
 };
 
+namespace {
+
 SecondsCarrier& carrier() {
     // Never destroyed: its thread may still wait on it while the program ends.
-    static auto* c = new SecondsCarrier;
+    auto*& c = backend().seconds;
+    if (!c) c = new SecondsCarrier;
     return *c;
 }
 

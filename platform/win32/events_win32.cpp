@@ -13,22 +13,13 @@
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/session.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "platform/window.h"
 
 namespace plat::win32 {
 
 namespace {
-struct Loop {
-    Dispatcher dispatcher;
-    bool quitPosted = false;
-    int quitCode = 0;
-};
-Loop& loop() {
-    static Loop l;
-    return l;
-}
-
 void deliver(MSG& m) {
     TranslateMessage(&m);
     DispatchMessageW(&m);
@@ -36,7 +27,7 @@ void deliver(MSG& m) {
 }  // namespace
 
 std::string dispatch(const Event& e) {
-    auto& l = loop();
+    auto& l = state();
     return l.dispatcher ? l.dispatcher(e) : std::string();
 }
 
@@ -54,10 +45,10 @@ bool initBackend(int, char**) {
     return win32::registerClasses();
 }
 
-void setDispatcher(Dispatcher d) { win32::loop().dispatcher = std::move(d); }
+void setDispatcher(Dispatcher d) { win32::state().dispatcher = std::move(d); }
 
 int runMessageLoop() {
-    auto& l = win32::loop();
+    auto& l = win32::state();
     if (l.quitPosted) return l.quitCode;
     MSG m;
     while (GetMessageW(&m, nullptr, 0, 0) > 0) win32::deliver(m);
@@ -65,13 +56,13 @@ int runMessageLoop() {
 }
 
 void postQuit(int code) {
-    auto& l = win32::loop();
+    auto& l = win32::state();
     l.quitPosted = true;
     l.quitCode = code;
     PostQuitMessage(code);
 }
 
-bool quitPosted() { return win32::loop().quitPosted; }
+bool quitPosted() { return win32::state().quitPosted; }
 
 void processEvents() {
     MSG m;
@@ -93,15 +84,15 @@ namespace plat {
 // program after another in the same process.
 void resetBackend() {
     // Nothing may reach a program that is gone while the windows close.
-    win32::loop().dispatcher = nullptr;
+    win32::state().dispatcher = nullptr;
     std::vector<int> ids;
     for (const auto& [id, ms] : win32::gui().timers) ids.push_back(id);
     for (int id : ids) killTimer(id);
     common::closeEverything();
     setScriptedUser(nullptr);
     setUnattended(false);
-    win32::loop().quitPosted = false;
-    win32::loop().quitCode = 0;
+    win32::state().quitPosted = false;
+    win32::state().quitCode = 0;
     setUrlSink(nullptr);
     setClockOverride(std::nullopt);
     setMonotonicOverride(std::nullopt);

@@ -12,13 +12,14 @@
 #include <random>
 
 #include "platform/files.h"
+#include "platform/testing.h"
+#include "platform/win32/win32_state.h"
 
 namespace plat {
 
 namespace {
 
-thread_local int lastErr = 0;
-thread_local DWORD lastWinErr = 0;  // the system's number behind lastErr, 0 when there is none
+win32::FileError& lastErr() { return win32::Win32State::fileError(); }
 
 int errnoOf(DWORD e) {
     switch (e) {
@@ -44,16 +45,12 @@ int errnoOf(DWORD e) {
 }
 
 bool failWith(DWORD e) {
-    lastWinErr = e;
-    lastErr = errnoOf(e);
+    lastErr() = {errnoOf(e), e};
     return false;
 }
 bool fail() { return failWith(GetLastError()); }
 
-void failKind(int code) {
-    lastWinErr = 0;
-    lastErr = code;
-}
+void failKind(int code) { lastErr() = {code, 0}; }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -109,7 +106,7 @@ void removeStaleTemporaries(const std::string& path) {
 
 std::string randomLetters() {
     static const char set[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937_64 gen{std::random_device{}()};
+    auto& gen = win32::Win32State::nameDice();
     std::string s(6, 'a');
     for (char& c : s) c = set[gen() % (sizeof set - 1)];
     return s;
@@ -147,7 +144,7 @@ bool nothingThere(DWORD e) {
 
 }  // namespace
 
-int lastError() { return lastErr; }
+int lastError() { return lastErr().code; }
 
 std::string errorText(int code) {
     switch (code) {
@@ -156,11 +153,12 @@ std::string errorText(int code) {
         case ErrIsSocket: return "a socket, not a file";
         default: break;
     }
-    if (code == lastErr && lastWinErr != 0) {
+    const win32::FileError last = lastErr();
+    if (code == last.code && last.system != 0) {
         char* text = nullptr;
         DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, lastWinErr, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+                                 nullptr, last.system, 0, reinterpret_cast<char*>(&text), 0, nullptr);
         std::string s = n && text ? std::string(text, n) : std::string();
         if (text) LocalFree(text);
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ' || s.back() == '.')) s.pop_back();

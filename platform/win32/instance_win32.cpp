@@ -14,6 +14,7 @@
 
 #include "platform/instance.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 
 namespace {
@@ -23,18 +24,7 @@ constexpr DWORD ConnectMs = 1000;
 constexpr DWORD AnswerMs = 2000;
 constexpr DWORD ClaimMs = 5000;
 
-struct InstanceState {
-    HANDLE mutex = nullptr;
-    std::string pipeName;
-    std::thread server;
-    std::atomic<bool> stopping{false};
-    std::function<bool(const std::string&)> handler;
-};
-
-InstanceState& state() {
-    static auto* s = new InstanceState;
-    return *s;
-}
+plat::win32::InstanceState& state() { return plat::win32::state().instance; }
 
 std::string fullPath(const std::string& dir) {
     char buf[MAX_PATH * 4];

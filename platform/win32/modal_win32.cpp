@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/modal.h"
 #include "platform/session.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 #include "platform/common/shared.h"
 
@@ -49,8 +50,6 @@ LRESULT CALLBACK yesNoBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
     return CallWindowProcW(old, box, msg, wp, lp);
 }
 
-HHOOK boxHook = nullptr;
-
 LRESULT CALLBACK watchNewBox(int code, WPARAM wp, LPARAM lp) {
     if (code == HCBT_CREATEWND) {
         HWND w = reinterpret_cast<HWND>(wp);
@@ -60,12 +59,12 @@ LRESULT CALLBACK watchNewBox(int code, WPARAM wp, LPARAM lp) {
             LONG_PTR old = SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(yesNoBoxProc));
             SetPropW(w, OldProcProp, reinterpret_cast<HANDLE>(old));
             // Only the box itself; its buttons are made after it.
-            UnhookWindowsHookEx(boxHook);
-            boxHook = nullptr;
+            UnhookWindowsHookEx(state().boxHook);
+            state().boxHook = nullptr;
             return 0;
         }
     }
-    return CallNextHookEx(boxHook, code, wp, lp);
+    return CallNextHookEx(state().boxHook, code, wp, lp);
 }
 
 }  // namespace
@@ -75,13 +74,13 @@ int showMessageBox(const MessageBoxSpec& spec, HWND owner) {
     const int buttons = spec.flags & MbButtonsMask;
     int answer = 0;
     do {
-        if (buttons == MbYesNo && !boxHook)
-            boxHook = SetWindowsHookExW(WH_CBT, watchNewBox, nullptr, GetCurrentThreadId());
+        if (buttons == MbYesNo && !state().boxHook)
+            state().boxHook = SetWindowsHookExW(WH_CBT, watchNewBox, nullptr, GetCurrentThreadId());
         answer = MessageBoxW(owner, widen(spec.text).c_str(), widen(spec.caption).c_str(),
                              UINT(spec.flags) | (owner ? 0u : MB_TASKMODAL));
-        if (boxHook) {
-            UnhookWindowsHookEx(boxHook);
-            boxHook = nullptr;
+        if (state().boxHook) {
+            UnhookWindowsHookEx(state().boxHook);
+            state().boxHook = nullptr;
         }
         // Should a desktop still close the box another way, the question
         // comes again: it has no answer but Yes or No.
@@ -320,7 +319,7 @@ void fitTexts(HWND w, Running& r) {
 // is the one drawn for that resolution, made once for the run.
 HBITMAP pictureForDialog(int id, int dpi) {
     if (dpi == PlainDpi) return loadPictureBitmap(id);
-    static std::map<std::pair<int, int>, HBITMAP> made;
+    auto& made = state().dialogPictures;
     auto key = std::make_pair(id, dpi);
     auto it = made.find(key);
     if (it != made.end()) return it->second;

@@ -44,7 +44,7 @@ HBITMAP readPicture(int id, int times) {
 HBITMAP loadPictureBitmap(int id) { return loadPictureCopy(id, 1); }
 
 HBITMAP loadPictureCopy(int id, int times) {
-    static std::map<std::pair<int, int>, HBITMAP> read;
+    auto& read = state().pictures;
     auto key = std::make_pair(id, times);
     auto it = read.find(key);
     if (it != read.end()) return it->second;

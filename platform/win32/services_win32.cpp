@@ -11,7 +11,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/cp1252.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 
 namespace {
@@ -21,20 +23,13 @@ namespace {
 const DWORD uiThread = GetCurrentThreadId();
 
 constexpr UINT WmCall = WM_APP + 1;
-HWND hiddenWindow = nullptr;
 
-std::function<void(const std::string&)> urlSink;
-std::string playing;
-
-const char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+using plat::win32::state;
 
 int cp1252Byte(char32_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<int>(u);
     for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == u) return 0x80 + i;
+        if (plat::Cp1252High[i] == u) return 0x80 + i;
     return -1;
 }
 
@@ -60,7 +55,7 @@ void play(const std::string& path, bool loop) {
     DWORD flags = SND_FILENAME | SND_ASYNC | SND_NODEFAULT | (loop ? SND_LOOP : 0);
     // Without a sound device the call fails, and the program stays silent.
     PlaySoundA(path.c_str(), nullptr, flags);
-    playing = path;
+    state().playing = path;
 }
 
 bool startsWith(const std::string& s, const char* prefix) {
@@ -76,7 +71,8 @@ bool startsWith(const std::string& s, const char* prefix) {
 namespace plat::win32 {
 
 void ensureCallWindow() {
-    if (hiddenWindow || GetCurrentThreadId() != uiThread) return;
+    auto& s = state();
+    if (s.callWindow || GetCurrentThreadId() != uiThread) return;
     WNDCLASSA wc{};
     wc.lpfnWndProc = hiddenProc;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -84,16 +80,16 @@ void ensureCallWindow() {
     RegisterClassA(&wc);
     // A top-level window that is never shown: unlike a message-only window
     // it also hears the session's end.
-    hiddenWindow = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+    s.callWindow = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                    wc.hInstance, nullptr);
 }
 
-HWND callWindow() { return hiddenWindow; }
+HWND callWindow() { return state().callWindow; }
 
 std::wstring cp1252ToWide(const std::string& bytes) {
     std::wstring w;
     w.reserve(bytes.size());
-    for (unsigned char c : bytes) w.push_back(c >= 0x80 && c < 0xA0 ? wchar_t(kHigh[c - 0x80]) : wchar_t(c));
+    for (unsigned char c : bytes) w.push_back(wchar_t(cp1252Char(c)));
     return w;
 }
 
@@ -117,14 +113,15 @@ namespace plat {
 void playSoundLoop(const std::string& path) { play(path, true); }
 void playSoundOnce(const std::string& path) { play(path, false); }
 void stopSound() {
+    auto& playing = win32::state().playing;
     if (!playing.empty()) PlaySoundA(nullptr, nullptr, 0);
     playing.clear();
 }
-std::string soundPlaying() { return playing; }
+std::string soundPlaying() { return win32::state().playing; }
 
 void openUrl(const std::string& url) {
-    if (urlSink) {
-        urlSink(url);
+    if (const auto& sink = win32::state().urlSink) {
+        sink(url);
         return;
     }
     // Only web pages (and the offline copy of the site): any other address
@@ -133,7 +130,7 @@ void openUrl(const std::string& url) {
     ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, SW_SHOWMAXIMIZED);
 }
 
-void setUrlSink(std::function<void(const std::string&)> sink) { urlSink = std::move(sink); }
+void setUrlSink(std::function<void(const std::string&)> sink) { win32::state().urlSink = std::move(sink); }
 
 std::string utf8ToCp1252(const std::string& utf8) {
     int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -245,11 +242,12 @@ bool isUiThread() { return GetCurrentThreadId() == uiThread; }
 void runOnUiThread(const std::function<void()>& fn) {
     // A sent message is handled by the UI thread also inside a message box's
     // or a dialog's own loop, and the sender waits until it is done.
-    if (isUiThread() || !hiddenWindow) {
+    HWND hidden = win32::callWindow();
+    if (isUiThread() || !hidden) {
         fn();
         return;
     }
-    SendMessageA(hiddenWindow, WmCall, 0, reinterpret_cast<LPARAM>(&fn));
+    SendMessageA(hidden, WmCall, 0, reinterpret_cast<LPARAM>(&fn));
 }
 
 }  // namespace plat

@@ -16,10 +16,7 @@
 
 namespace {
 
-std::function<void(const std::string&)>* sessionHandler = nullptr;
-std::atomic<int> unhandledEvents{0};
-bool unattendedRun = false;
-bool consoleWatched = false;
+using plat::win32::state;
 
 const char* eventName(DWORD type) {
     switch (type) {
@@ -33,13 +30,14 @@ const char* eventName(DWORD type) {
 }
 
 BOOL WINAPI onConsoleEvent(DWORD type) {
-    if (!sessionHandler || !*sessionHandler) return FALSE;
+    auto& s = state();
+    if (!s.sessionHandler) return FALSE;
     // Two events the UI thread never got round to: it is stuck, and the user
     // who keeps pressing Ctrl+C wants the process gone.
-    if (unhandledEvents.fetch_add(1) >= 2) return FALSE;
+    if (s.unhandledEvents.fetch_add(1) >= 2) return FALSE;
     std::string reason = eventName(type);
     plat::runOnUiThread([reason] { plat::win32::runSessionEnd(reason); });
-    unhandledEvents.fetch_sub(1);
+    s.unhandledEvents.fetch_sub(1);
     return TRUE;
 }
 
@@ -48,24 +46,24 @@ BOOL WINAPI onConsoleEvent(DWORD type) {
 namespace plat::win32 {
 
 void runSessionEnd(const std::string& reason) {
-    if (sessionHandler && *sessionHandler) (*sessionHandler)(reason);
+    if (auto& h = state().sessionHandler) h(reason);
 }
 
-bool unattended() { return unattendedRun; }
+bool unattended() { return state().unattended; }
 
 }  // namespace plat::win32
 
 namespace plat {
 
 void watchSessionEnd(std::function<void(const std::string&)> handler) {
-    if (!sessionHandler) sessionHandler = new std::function<void(const std::string&)>;
-    *sessionHandler = std::move(handler);
+    auto& s = state();
+    s.sessionHandler = std::move(handler);
     win32::ensureCallWindow();
-    if (*sessionHandler && !consoleWatched) consoleWatched = SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    if (s.sessionHandler && !s.consoleWatched) s.consoleWatched = SetConsoleCtrlHandler(onConsoleEvent, TRUE);
     // An empty handler gives the events their ordinary effect back.
-    if (!*sessionHandler && consoleWatched) consoleWatched = !SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    if (!s.sessionHandler && s.consoleWatched) s.consoleWatched = !SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
-void setUnattended(bool on) { unattendedRun = on; }
+void setUnattended(bool on) { state().unattended = on; }
 
 }  // namespace plat

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/store.h"
+#include "platform/testing.h"
+#include "platform/win32/win32_state.h"
 
 namespace plat {
 
@@ -20,9 +22,9 @@ namespace {
 const std::string MainKey = "SOFTWARE\\klemmora";
 
 // The main key in use: tests give each run a key of its own.
-std::string& rootKey() {
-    static std::string key = MainKey;
-    return key;
+std::string rootKey() {
+    const std::string& chosen = win32::state().storeKey;
+    return chosen.empty() ? MainKey : chosen;
 }
 
 struct Name {
@@ -177,14 +179,14 @@ void storeHoldSync(bool) {}
 
 void storeUseFolder(const std::string& folder) {
     if (folder.empty()) {
-        rootKey() = MainKey;
+        win32::state().storeKey.clear();
         return;
     }
     // A key of its own for the folder; a backslash would make it a path of keys.
     std::string name = folder;
     for (char& c : name)
         if (c == '\\') c = '/';
-    rootKey() = MainKey + "-stores\\" + name;
+    win32::state().storeKey = MainKey + "-stores\\" + name;
 }
 
 // The registry has no file of its own that could be replaced.

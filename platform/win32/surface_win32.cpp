@@ -10,7 +10,9 @@
 #include <map>
 #include <set>
 
+#include "platform/cp1252.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/win32/gui_win32.h"
 #include "platform/win32/win32_state.h"
 
@@ -70,17 +72,13 @@ std::uint32_t* bitsForDirectUse(const Surface* s) {
 
 // A screen-compatible memory context, used for measuring fonts.
 HDC measuringDc() {
-    static HDC dc = CreateCompatibleDC(nullptr);
+    HDC& dc = win32::state().measuringDc;
+    if (!dc) dc = CreateCompatibleDC(nullptr);
     return dc;
 }
 
-int currentDpi = 96;
-
 // Every surface there is, so that a new resolution reaches all of them.
-std::set<Surface*>& allSurfaces() {
-    static std::set<Surface*> all;
-    return all;
-}
+std::set<Surface*>& allSurfaces() { return win32::state().surfaces; }
 
 int dev(const Surface* s, int v) { return win32::toDevice(v, s->dpi); }
 RECT devRect(const Surface* s, RECT r) { return {dev(s, r.left), dev(s, r.top), dev(s, r.right), dev(s, r.bottom)}; }
@@ -115,7 +113,7 @@ Surface* createSurface(int width, int height) {
     auto* s = new Surface;
     s->width = std::max(width, 1);
     s->height = std::max(height, 1);
-    s->dpi = currentDpi;
+    s->dpi = win32::state().drawingDpi;
     s->dc = CreateCompatibleDC(nullptr);
     makePixels(s);
     SetBkMode(s->dc, TRANSPARENT);
@@ -193,7 +191,7 @@ void blit(Surface* dst, int dx, int dy, int w, int h, const Surface* src, int sx
 namespace {
 
 // Control bytes take the width of a space, as the sheet never draws them.
-wchar_t drawnChar(unsigned char c) { return c < 32 ? L' ' : win32::cp1252Char(c); }
+wchar_t drawnChar(unsigned char c) { return c < 32 ? L' ' : wchar_t(cp1252Char(c)); }
 
 int CALLBACK noteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -201,7 +199,7 @@ int CALLBACK noteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found
 }
 
 bool faceInstalled(const std::wstring& face) {
-    static std::map<std::wstring, bool> known;
+    auto& known = win32::state().facesInstalled;
     auto it = known.find(face);
     if (it != known.end()) return it->second;
     LOGFONTW lf{};
@@ -695,7 +693,7 @@ namespace plat::win32 {
 // Liberation faces, in fonts\) are added for this process only: nothing is
 // installed on the machine, and they go when the program ends.
 int loadShippedFonts() {
-    static int loaded = -1;
+    int& loaded = state().shippedFonts;
     if (loaded >= 0) return loaded;
     loaded = 0;
     wchar_t path[MAX_PATH * 2] = {};
@@ -719,25 +717,16 @@ int surfaceWidth(const Surface* s) { return s ? s->deviceWidth : 0; }
 int surfaceHeight(const Surface* s) { return s ? s->deviceHeight : 0; }
 int surfaceDpi(const Surface* s) { return s ? s->dpi : PlainDpi; }
 
-int drawingDpi() { return currentDpi; }
+int drawingDpi() { return state().drawingDpi; }
 
 void setDrawingDpi(int dpi) {
     if (dpi <= 0) dpi = PlainDpi;
-    currentDpi = dpi;
+    state().drawingDpi = dpi;
     for (Surface* s : allSurfaces()) {
         if (s->dpi == dpi) continue;
         s->dpi = dpi;
         makePixels(s);  // white until the program draws it again
     }
-}
-
-wchar_t cp1252Char(unsigned char c) {
-    static const wchar_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    if (c >= 0x80 && c < 0xA0) return high[c - 0x80];
-    return wchar_t(c);
 }
 
 std::wstring widen(const std::string& cp1252) { return cp1252ToWide(cp1252); }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/testing.h"
 #include "platform/tray.h"
 
 namespace plat::win32 {
@@ -21,21 +22,7 @@ constexpr const wchar_t* TrayClass = L"KlemmoraTrayOwner";
 constexpr UINT_PTR KeepFrontTimer = 1;
 constexpr int KeepFrontChecks = 10;  // a second's worth, every 100 ms
 
-struct Tray {
-    HWND owner = nullptr;
-    bool shown = false;
-    Event onClick;
-    std::vector<TrayItem> items;
-    HICON face = nullptr;  // the drawn face; nullptr while the program icon shows
-    std::string tip;
-    HWND keepInFront = nullptr;  // in front when the icon was added
-    int keepChecks = 0;
-};
-
-Tray& tray() {
-    static Tray t;
-    return t;
-}
+TrayState& tray() { return state().tray; }
 
 HICON programIcon() {
     HICON icon = LoadIconW(instance(), MAKEINTRESOURCEW(1));

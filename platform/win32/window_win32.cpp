@@ -14,6 +14,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 #ifndef WM_DPICHANGED
@@ -21,11 +22,6 @@
 #endif
 
 namespace plat::win32 {
-
-GuiState& gui() {
-    static GuiState state;
-    return state;
-}
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
@@ -61,12 +57,10 @@ int keyMods() {
 
 int D(int v) { return toDevice(v, drawingDpi()); }
 int L(int v) { return toLogical(v, drawingDpi()); }
-// The client size the program last gave the window, in its own pixels.
-POINT askedSize{0, 0};
 // A size of the window as the program's pixels: the one it was given where
 // that is what it came to (below 1x several map to one), else the nearest.
 int logicalSize(int v, bool across) {
-    const int asked = across ? askedSize.x : askedSize.y;
+    const int asked = across ? gui().askedSize.x : gui().askedSize.y;
     if (asked > 0 && D(asked) == v) return asked;
     const int guess = int(std::lround(v * double(PlainDpi) / drawingDpi()));
     for (int c : {guess, guess - 1, guess + 1})
@@ -225,10 +219,9 @@ const wchar_t* timerTip() {
         else if (text[i] == '\t') shown += ' ';
         else shown += text[i];
     }
-    static std::wstring wide;
-    wide = widen(shown);
+    g.timerTipWide = widen(shown);
     g.timerTipText = shown;
-    return wide.c_str();
+    return g.timerTipWide.c_str();
 }
 
 LRESULT CALLBACK timerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -503,9 +496,11 @@ int systemDpi() {
 }
 
 int windowDpi(HWND w) {
-    using GetDpiFn = UINT(WINAPI*)(HWND);
-    static auto get = reinterpret_cast<GetDpiFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    auto& looked = state().getDpiForWindow;
+    if (!looked)
+        looked = reinterpret_cast<Win32State::GetDpiForWindowFn>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const auto get = *looked;
     UINT dpi = get && w ? get(w) : 0;
     return dpi > 0 ? int(dpi) : systemDpi();
 }
@@ -543,7 +538,7 @@ HRGN roundRectRegion(RECT r, int ellipse) {
 }
 
 bool registerClasses() {
-    static bool done = false;
+    bool& done = state().classesRegistered;
     if (done) return true;
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
@@ -554,7 +549,7 @@ bool registerClasses() {
 }
 
 DialogUnits dialogUnits(const dlg::Dialog& d) {
-    static std::map<std::string, DialogUnits> made;
+    auto& made = state().dialogFonts;
     std::string key = std::string(d.font) + "/" + std::to_string(d.points);
     auto it = made.find(key);
     if (it != made.end()) return it->second;
@@ -610,7 +605,7 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
         // bar, and the top strip moves it. The task bar keeps the title,
         // minimises and closes it through the system menu.
         g.closing = false;
-        win32::askedSize = {width, height};
+        win32::gui().askedSize = {width, height};
         const int was = win32::drawingDpi();
         win32::applyDpi(win32::fittedDpi(win32::systemDpi(), POINT{x, y}, width, height));
         RECT at = win32::mainRectAt(x, y, width, height);
@@ -629,7 +624,7 @@ bool createMainWindow(const std::string& t, int x, int y, int width, int height)
         if (g.main && win32::drawingDpi() != was) PostMessageW(g.main, win32::ScaleChangedMessage, 0, 0);
     } else {
         SetWindowTextW(g.main, win32::widen(t).c_str());
-        win32::askedSize = {width, height};
+        win32::gui().askedSize = {width, height};
         const RECT at = win32::mainRectAt(x, y, width, height);
         MoveWindow(g.main, at.left, at.top, win32::D(width), win32::D(height), FALSE);
     }
@@ -689,15 +684,11 @@ std::string title() { return gui().title; }
 // The window timer's ticks are cheap on Windows; the program keeps its own.
 bool carrySeconds(const SecondsShow&) { return false; }
 
-namespace {
-std::uint64_t invalidatedSoFar = 0;
-}
-
-std::uint64_t invalidatedPixels() { return invalidatedSoFar; }
+std::uint64_t invalidatedPixels() { return win32::gui().invalidatedPixels; }
 
 void invalidate(const Rect& r) {
     if (r.right > r.left && r.bottom > r.top)
-        invalidatedSoFar += std::uint64_t(r.right - r.left) * std::uint64_t(r.bottom - r.top);
+        win32::gui().invalidatedPixels += std::uint64_t(r.right - r.left) * std::uint64_t(r.bottom - r.top);
     RECT rc{win32::D(r.left), win32::D(r.top), win32::D(r.right), win32::D(r.bottom)};
     if (HWND w = gui().main) InvalidateRect(w, &rc, FALSE);
 }
@@ -736,7 +727,7 @@ Rect windowRect() {
 
 void moveWindow(int x, int y, int width, int height) {
     if (HWND w = gui().main) {
-        win32::askedSize = {width, height};
+        win32::gui().askedSize = {width, height};
         MoveWindow(w, x, y, win32::D(width), win32::D(height), TRUE);
     }
 }
@@ -752,7 +743,7 @@ Point clientSize() {
 void resizeClient(int width, int height) {
     HWND w = gui().main;
     if (!w) return;
-    win32::askedSize = {width, height};
+    win32::gui().askedSize = {width, height};
     RECT r{0, 0, win32::D(width), win32::D(height)};
     AdjustWindowRectEx(&r, DWORD(GetWindowLongW(w, GWL_STYLE)), FALSE, DWORD(GetWindowLongW(w, GWL_EXSTYLE)));
     SetWindowPos(w, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -939,7 +930,7 @@ bool addTooltip(int id, const Rect& r, const std::string& text) {
     g.tipAreas.push_back({id, RECT{r.left, r.top, r.right, r.bottom}, text});
     // The control keeps a pointer to the text: it lives in a string that
     // is never freed while the window is there.
-    static std::vector<std::wstring*> kept;
+    auto& kept = g.tipTexts;
     kept.push_back(new std::wstring(win32::widen(text)));
     return win32::addTool(g.tips, g.main, UINT(id),
                           RECT{win32::D(r.left), win32::D(r.top), win32::D(r.right), win32::D(r.bottom)},

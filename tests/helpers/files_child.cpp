@@ -24,6 +24,7 @@
 #include "platform/modal.h"
 #include "platform/services.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace {

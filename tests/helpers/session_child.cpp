@@ -65,6 +65,7 @@
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/services.h"
+#include "platform/testing.h"
 #include "storage/task_file_format.h"
 
 namespace {

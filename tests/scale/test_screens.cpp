@@ -26,6 +26,7 @@
 #include "platform/qt/widgets_qt.h"
 #include "platform/store.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 

@@ -18,6 +18,7 @@
 #include "platform/modal.h"
 #include "platform/store.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/win32/gui_win32.h"
 #include "platform/window.h"
 #include "tests/harness.h"

@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "platform/modal.h"
 #include "platform/surface.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "platform/win32/gui_win32.h"
 #include "platform/window.h"

@@ -21,6 +21,7 @@
 #include "platform/services.h"
 #include "platform/session.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/win32/win32_state.h"
 #include "tests/harness.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/store.h"
+#include "platform/testing.h"
 
 namespace fs = std::filesystem;
 

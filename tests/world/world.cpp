@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "platform/session.h"
 #include "platform/store.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;

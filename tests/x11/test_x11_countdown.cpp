@@ -22,6 +22,7 @@
 #include "platform/events.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/world/world.h"
 #include "tests/x11/observer.h"

@@ -30,6 +30,7 @@
 #include "platform/modal.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 #include "platform/tray.h"
 #include "platform/window.h"
 #include "tests/world/world.h"

@@ -20,6 +20,7 @@
 #include "app/view/render.h"
 #include "platform/qt/qt_state.h"
 #include "platform/qt/widgets_qt.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 #include "tests/harness.h"
 #include "tests/x11/observer.h"
