@@ -307,7 +307,9 @@ void carrySeconds(App& a) {
     show.firstSecond = seconds.first;
     show.endSecond = seconds.end;
     int shown = shownMinutes(t.minutesLeft);
-    for (int phase = 0; phase < 4; ++phase) show.titles[phase] = countdownTitle(t.inPomodoro, shown, phase);
+    static_assert(CountdownTitlePhases == plat::SecondsShow::TitleCount);
+    for (int phase = 0; phase < CountdownTitlePhases; ++phase)
+        show.titles[phase] = countdownTitle(t.inPomodoro, shown, phase);
     for (int s = seconds.first; s < seconds.end; ++s) {
         show.titleOf[s - seconds.first] = static_cast<std::uint8_t>(titlePhaseAt(s));
         show.markerPhaseOf[s - seconds.first] = static_cast<std::uint8_t>(blinkPhaseAt(s));

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int SecondMs = 1000;
 constexpr int MinuteSeconds = 60;
-constexpr int TitlePhases = 4;
+constexpr int TitlePhases = CountdownTitlePhases;
 constexpr int PomodorosPerLongBreak = 4;
 
 // Four characters each, so the title keeps its length while the dots run.

@@ -29,6 +29,7 @@ void followClock(TimerState& t, std::int64_t nowMs);
 // Milliseconds from nowMs to the next tick: the run's next whole second.
 int nextTickDelayMs(const TimerState& t, std::int64_t nowMs);
 
+constexpr int CountdownTitlePhases = 4;
 // Which of the title's four dot phases, and which of the marker's two
 // phases, a second of the run shows (a run's second n ends n seconds in).
 int titlePhaseAt(int second);

@@ -22,13 +22,11 @@ TEST(Countdown, TheTitleOfEachPhase) {
         const char* title;
     };
     const std::vector<Row> rows = {
-        {true, 25, 0, "25 min     "},         {true, 25, 1, "25 min .   "},
-        {true, 25, 2, "25 min ..  "},         {true, 25, 3, "25 min ... "},
-        {true, 9, 1, " 9 min .   "},          {true, 0, 2, " 0 min ..  "},
-        {true, 10, 0, "10 min     "},         {true, 99, 3, "99 min ... "},
-        {false, 5, 3, "*Break*  5 min ... "}, {false, 15, 0, "*Break* 15 min     "},
-        {true, 100, 0, "100 min     "},       {true, -1, 0, "-1 min     "},
-        {true, 25, 7, "25 min ... "},         {true, 25, -3, "25 min     "},
+        {true, 25, 0, "25 min     "},          {true, 25, 1, "25 min .   "},   {true, 25, 2, "25 min ..  "},
+        {true, 25, 3, "25 min ... "},          {true, 9, 1, " 9 min .   "},    {true, 0, 2, " 0 min ..  "},
+        {true, 10, 0, "10 min     "},          {true, 99, 3, "99 min ... "},   {false, 5, 3, "*Break*  5 min ... "},
+        {false, 15, 0, "*Break* 15 min     "}, {true, 100, 0, "100 min     "}, {true, -1, 0, "-1 min     "},
+        {true, 25, 7, "25 min ... "},          {true, 25, -3, "25 min     "},
     };
     for (const Row& r : rows)
         EXPECT_EQ(countdownTitle(r.pomodoro, r.minutes, r.phase), r.title) << r.minutes << " phase " << r.phase;
@@ -40,8 +38,8 @@ TEST(Countdown, ThePhasesOfEachSecond) {
     };
     // The dots start afresh with each minute; the marker alternates.
     const std::vector<Row> rows = {
-        {0, 0, 1},  {1, 1, 0},  {2, 2, 1},   {3, 3, 0},   {4, 0, 1},   {58, 2, 1},
-        {59, 3, 0}, {60, 0, 1}, {61, 1, 0},  {119, 3, 0}, {120, 0, 1}, {1499, 3, 0},
+        {0, 0, 1},  {1, 1, 0},  {2, 2, 1},  {3, 3, 0},   {4, 0, 1},   {58, 2, 1},
+        {59, 3, 0}, {60, 0, 1}, {61, 1, 0}, {119, 3, 0}, {120, 0, 1}, {1499, 3, 0},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(titlePhaseAt(r.second), r.title) << r.second;
@@ -108,9 +106,9 @@ TEST(Countdown, TheNextTickIsDueOnTheRunsNextSecond) {
         int delay;
     };
     const std::vector<Row> rows = {
-        {0, 0, 1000},       {1, 1000, 1000},     {1, 1300, 700},  {1, 1999, 1},
-        {1, 5000, 1},       // a late tick: the next one at once
-        {5, 1000, 2000},    // the clock behind the run: two seconds at most
+        {0, 0, 1000},       {1, 1000, 1000}, {1, 1300, 700},
+        {1, 1999, 1},       {1, 5000, 1},  // a late tick: the next one at once
+        {5, 1000, 2000},                   // the clock behind the run: two seconds at most
         {59, 59'000, 1000},
     };
     for (const Row& r : rows) {
@@ -125,7 +123,8 @@ TEST(Countdown, TheSecondsUpToTheNextMinute) {
     struct Row {
         int gone, first, end;
     };
-    const std::vector<Row> rows = {{0, 1, 60}, {1, 2, 60}, {58, 59, 60}, {59, 60, 60}, {60, 61, 120}, {1439, 1440, 1440}};
+    const std::vector<Row> rows = {{0, 1, 60},   {1, 2, 60},    {58, 59, 60},
+                                   {59, 60, 60}, {60, 61, 120}, {1439, 1440, 1440}};
     for (const Row& r : rows) {
         TimerState t;
         t.secondsGone = r.gone;

@@ -27,8 +27,8 @@ public:
     explicit Recorder(const std::array<int, 256>& table) : table_(table) {}
     int width(unsigned char c) override { return table_[c]; }
     void placed(int x, int y, unsigned char c, int w) override {
-        events.push_back("put " + std::string(1, char(c)) + " " + std::to_string(x) + "," + std::to_string(y) +
-                         " w" + std::to_string(w));
+        events.push_back("put " + std::string(1, char(c)) + " " + std::to_string(x) + "," + std::to_string(y) + " w" +
+                         std::to_string(w));
     }
     void endMoved(int x, int y) override { events.push_back("end " + std::to_string(x) + "," + std::to_string(y)); }
     void selectRow(int row) override { events.push_back("row " + std::to_string(row)); }
@@ -95,12 +95,11 @@ TEST(LineEditor, EditsOfOneLine) {
         {"a full line takes nothing inside", 5, repeat('a', 60), 3, type("b"), repeat('a', 60), 3, 75},
         {"a Tab is four blanks", 10, "ab", 2, type("\t"), "ab    ", 6, 120},
         {"a Tab inside pushes the rest by four", 10, "ab", 1, type("\t"), "a    b", 5, 110},
-        {"a Tab near a full line gives what fits", 5, repeat('a', 58), 58, type("\t"), repeat('a', 58) + "  ", 60,
-         360},
+        {"a Tab near a full line gives what fits", 5, repeat('a', 58), 58, type("\t"), repeat('a', 58) + "  ", 60, 360},
         {"control bytes are not typed", 10, "ab", 1, type("\x01\x1f"), "ab", 1, 70},
         {"nor at the line's end", 10, "ab", 2, type("\x01\x1b\r"), "ab", 2, 80},
-        {"insertChar writes over the byte at the caret", 10, "abcd", 1,
-         [](LineEdit& e) { insertChar(e, 'X'); }, "aXcd", 2, 80},
+        {"insertChar writes over the byte at the caret", 10, "abcd", 1, [](LineEdit& e) { insertChar(e, 'X'); }, "aXcd",
+         2, 80},
         {"Backspace pulls the rest left", 10, "abcd", 2, type("\b"), "acd", 1, 70},
         {"Backspace at the end", 10, "abcd", 4, type("\b\b"), "ab", 2, 80},
         {"Backspace keeps a loaded line's Tab and width", 10, "x" + repeat('a', 20) + "\t" + repeat('b', 20), 1,
@@ -109,8 +108,8 @@ TEST(LineEditor, EditsOfOneLine) {
         {"Delete pulls the rest over the caret", 10, "abcd", 1, [](LineEdit& e) { deleteAtCaret(e); }, "acd", 1, 70},
         {"Delete the last character", 10, "abcd", 3, [](LineEdit& e) { deleteAtCaret(e); }, "abc", 3, 90},
         {"Delete at the end does nothing", 10, "abcd", 4, [](LineEdit& e) { deleteAtCaret(e); }, "abcd", 4, 100},
-        {"Delete on a full line", 5, "z" + repeat('a', 59), 0, [](LineEdit& e) { deleteAtCaret(e); },
-         repeat('a', 59), 0, 60},
+        {"Delete on a full line", 5, "z" + repeat('a', 59), 0, [](LineEdit& e) { deleteAtCaret(e); }, repeat('a', 59),
+         0, 60},
         // A line wider than the row (a wider font loaded it): typing at a
         // caret past the row's width ends the line there.
         {"typing past the row's width inside a wide line", 10, repeat('a', 40), 38, type("X"), repeat('a', 38), 38,
@@ -179,7 +178,7 @@ TEST(LineEditor, LineBreaksAndUpAndDown) {
         const char* name;
         int from;
         std::function<bool(LineEdit&)> move;
-        int to;  // -1: the caret stays
+        int to;      // -1: the caret stays
         bool atEnd;  // at the end of the new line, else at its start
     };
     auto down = [](bool skip) {
@@ -241,10 +240,9 @@ TEST(LineEditor, AClickPutsTheCaretBetweenCharacters) {
     };
     // "abcd" at 10 pixels: the characters span 60-70, 70-80, 80-90, 90-100.
     const std::vector<Click> clicks = {
-        {75, ClickSide::Left, 1},  {75, ClickSide::Right, 2},  {80, ClickSide::Left, 1},
-        {80, ClickSide::Right, 2}, {81, ClickSide::Left, 2},   {81, ClickSide::Right, 3},
-        {60, ClickSide::Left, 0},  {60, ClickSide::Right, 0},  {61, ClickSide::Right, 1},
-        {400, ClickSide::Left, 4}, {400, ClickSide::Right, 4}, {0, ClickSide::Left, 0},
+        {75, ClickSide::Left, 1},  {75, ClickSide::Right, 2}, {80, ClickSide::Left, 1},   {80, ClickSide::Right, 2},
+        {81, ClickSide::Left, 2},  {81, ClickSide::Right, 3}, {60, ClickSide::Left, 0},   {60, ClickSide::Right, 0},
+        {61, ClickSide::Right, 1}, {400, ClickSide::Left, 4}, {400, ClickSide::Right, 4}, {0, ClickSide::Left, 0},
     };
     for (const Click& c : clicks) {
         SCOPED_TRACE(std::to_string(c.x) + (c.side == ClickSide::Left ? " left" : " right"));
