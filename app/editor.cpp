@@ -16,14 +16,14 @@ namespace {
 
 // The shown page as the line editor sees it: each change is drawn at once,
 // one character cell at a time, and the caret follows each character.
-class ShownPage final : public LineEditHost {
+class ShownPage final : public LineEditView {
 public:
     explicit ShownPage(App& a) : a_(a) {}
     int width(unsigned char c) override { return widthOf(a_, c); }
     void placed(int x, int y, unsigned char c, int w) override {
         restoreRect(a_, x, y, w, RowHeight);
         drawCharOn(a_, a_.view.currentPage, x, y, c);
-        placeCaret(a_);
+        plat::setCaretPos(x + w, y);
     }
     // Erases the 30 x 31 cell where the shifted line now ends, which removes
     // the last glyph the shift uncovered.
@@ -38,7 +38,7 @@ private:
 template <typename Edit>
 void onShownPage(App& a, Edit edit) {
     ShownPage page(a);
-    LineEdit e{*a.view.edited, a.view.currentLine, a.view.caretX, a.view.caretY, page};
+    LineEdit e{*a.view.edited, a.view.currentLine, a.view.caretX, a.view.caretY, nullptr, &page};
     edit(e);
 }
 

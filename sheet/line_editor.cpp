@@ -11,26 +11,69 @@ constexpr int TabBlanks = 4;
 int& column(LineEdit& e) { return e.lines.caretColumn[e.line]; }
 int& length(LineEdit& e) { return e.lines.lineLength[e.line]; }
 char* text(LineEdit& e) { return e.lines.lineText[e.line]; }
-int widthAt(LineEdit& e, int col) { return e.host.width(static_cast<unsigned char>(text(e)[col])); }
+int widthOf(const CharWidths* widths, LineEditView* view, unsigned char c) {
+    return widths ? (*widths)[c] : view->width(c);
+}
+int widthAt(LineEdit& e, int col) { return widthOf(e.widths, e.view, static_cast<unsigned char>(text(e)[col])); }
+
+// The current line while bytes go into it, kept apart from the records so
+// that a long run of bytes (a paste's) stays quick; written back at the end.
+struct Cursor {
+    char* text;
+    int column, length, x, y;
+    const CharWidths* widths;
+    LineEditView* view;
+};
+
+// The view that draws the edit: none for an edit of a copy.
+LineEditView* shown(const LineEdit& e) { return e.widths ? nullptr : e.view; }
+
+Cursor cursorOf(LineEdit& e) { return {text(e), column(e), length(e), e.caretX, e.caretY, e.widths, shown(e)}; }
+
+void putBack(LineEdit& e, const Cursor& k) {
+    column(e) = k.column;
+    length(e) = k.length;
+    e.caretX = k.x;
+}
 
 // An insertion past the character filter: the line's limits, then the byte
-// and the caret. At the row's width the line ends at the caret.
-void placeChar(LineEdit& e, unsigned char c, bool widthLimited) {
-    if (length(e) == LineBytes) return;
-    if (widthLimited && e.caretX >= TextLimitX) {
-        text(e)[column(e)] = 0;
-        length(e) = column(e);
+// and the caret. At the row's width the line ends at the caret. Shown: the
+// view measures and draws; otherwise the table measures and nothing draws.
+template <bool Shown>
+void placeCharOn(Cursor& k, unsigned char c, bool widthLimited) {
+    if (k.length == LineBytes) return;
+    if (widthLimited && k.x >= TextLimitX) {
+        k.text[k.column] = 0;
+        k.length = k.column;
         return;
     }
-    int x = e.caretX, w = e.host.width(c);
-    text(e)[column(e)] = static_cast<char>(c);
-    ++column(e);
-    e.caretX += w;
-    if (column(e) > length(e)) {
-        length(e) = column(e);
-        if (length(e) < LineBytes) text(e)[length(e)] = 0;
+    int x = k.x, w = Shown ? k.view->width(c) : (*k.widths)[c];
+    k.text[k.column] = static_cast<char>(c);
+    ++k.column;
+    k.x += w;
+    if (k.column > k.length) {
+        k.length = k.column;
+        if (k.length < LineBytes) k.text[k.length] = 0;
     }
-    e.host.placed(x, e.caretY, c, w);
+    if (Shown) k.view->placed(x, k.y, c, w);
+}
+
+void placeChar(Cursor& k, unsigned char c, bool widthLimited) {
+    if (k.widths) placeCharOn<false>(k, c, widthLimited);
+    else placeCharOn<true>(k, c, widthLimited);
+}
+
+void insertCharAt(Cursor& k, unsigned char c) {
+    if (c == '\t') {
+        for (int i = 0; i < TabBlanks; ++i) placeChar(k, ' ', true);
+        return;
+    }
+    if (c < 32) return;
+    placeChar(k, c, true);
+}
+
+void lineEndMoved(const Cursor& k) {
+    if (k.view) k.view->endMoved(k.x, k.y);
 }
 
 // Moves the rest of a line back in after an edit. Its bytes are the line's
@@ -38,31 +81,34 @@ void placeChar(LineEdit& e, unsigned char c, bool widthLimited) {
 // control bytes or a Tab, which typing would drop or widen. Only a tail that
 // moves right is cut at the row's width; one that moves left keeps every
 // byte, even of a line wider than the row (a wider font makes such lines).
-void reinsert(LineEdit& e, const char* tail, int n, bool widthLimited) {
-    for (int i = 0; i < n; ++i) placeChar(e, static_cast<unsigned char>(tail[i]), widthLimited);
+void reinsert(Cursor& k, const char* tail, int n, bool widthLimited) {
+    if (k.widths)
+        for (int i = 0; i < n; ++i) placeCharOn<false>(k, static_cast<unsigned char>(tail[i]), widthLimited);
+    else
+        for (int i = 0; i < n; ++i) placeCharOn<true>(k, static_cast<unsigned char>(tail[i]), widthLimited);
 }
 
 // The bytes from a column to the line's end, copied out before the line
 // changes under them.
-int copyTail(LineEdit& e, int from, char (&tail)[LineBytes]) {
-    int n = length(e) - from;
+int copyTail(const Cursor& k, int from, char (&tail)[LineBytes]) {
+    int n = k.length - from;
     if (n <= 0) return 0;
-    std::memcpy(tail, text(e) + from, static_cast<std::size_t>(n));
+    std::memcpy(tail, k.text + from, static_cast<std::size_t>(n));
     return n;
 }
 
-// Pulls the rest of the line left over the byte at column k, the caret
+// Pulls the rest of the line left over the byte at column at, the caret
 // standing at x0 before it; the line is one byte shorter after.
-void closeGapAt(LineEdit& e, int k, int x0, int oldLength, const char* tail, int n) {
-    reinsert(e, tail, n, false);
-    e.host.endMoved(e.caretX, e.caretY);
-    column(e) = k;
-    length(e) = oldLength - 1;
-    e.caretX = x0;
+void closeGapAt(Cursor& k, int at, int x0, int oldLength, const char* tail, int n) {
+    reinsert(k, tail, n, false);
+    lineEndMoved(k);
+    k.column = at;
+    k.length = oldLength - 1;
+    k.x = x0;
 }
 
 void goToRow(LineEdit& e, int row) {
-    e.host.selectRow(row);
+    if (LineEditView* v = shown(e)) v->selectRow(row);
     e.line = row;
 }
 
@@ -76,10 +122,6 @@ void moveToLineEnd(LineEdit& e, int next) {
 
 }  // namespace
 
-void LineEditHost::placed(int, int, unsigned char, int) {}
-void LineEditHost::endMoved(int, int) {}
-void LineEditHost::selectRow(int) {}
-
 CharAction charAction(const LineEdit& e, unsigned char c, bool lineLocked) {
     if (c == '\r') return CharAction::LineBreak;
     if (lineLocked) return CharAction::Ignore;
@@ -88,39 +130,38 @@ CharAction charAction(const LineEdit& e, unsigned char c, bool lineLocked) {
 }
 
 void insertChar(LineEdit& e, unsigned char c) {
-    if (c == '\t') {
-        insertTab(e);
-        return;
-    }
-    if (c < 32) return;
-    placeChar(e, c, true);
+    Cursor k = cursorOf(e);
+    insertCharAt(k, c);
+    putBack(e, k);
 }
 
-void insertTab(LineEdit& e) {
-    for (int i = 0; i < TabBlanks; ++i) placeChar(e, ' ', true);
-}
+void insertTab(LineEdit& e) { insertChar(e, '\t'); }
 
 void backspace(LineEdit& e) {
-    int oldLength = length(e);
+    Cursor k = cursorOf(e);
+    int oldLength = k.length;
     char tail[LineBytes];
-    int n = copyTail(e, column(e), tail);
-    int k = column(e) - 1;
-    int x0 = e.caretX - widthAt(e, k);
-    column(e) = k;
-    e.caretX = x0;
-    length(e) = k;
-    closeGapAt(e, k, x0, oldLength, tail, n);
-    if (k + n < LineBytes) text(e)[k + n] = 0;
+    int n = copyTail(k, k.column, tail);
+    int at = k.column - 1;
+    int x0 = k.x - widthOf(k.widths, k.view, static_cast<unsigned char>(k.text[at]));
+    k.column = at;
+    k.x = x0;
+    k.length = at;
+    closeGapAt(k, at, x0, oldLength, tail, n);
+    if (at + n < LineBytes) k.text[at + n] = 0;
+    putBack(e, k);
 }
 
 void deleteAtCaret(LineEdit& e) {
     if (caretAtLineEnd(e)) return;
-    int k = column(e), x0 = e.caretX, oldLength = length(e);
+    Cursor k = cursorOf(e);
+    int at = k.column, x0 = k.x, oldLength = k.length;
     char tail[LineBytes];
-    int n = copyTail(e, k + 1, tail);
-    text(e)[oldLength - 1] = 0;
-    length(e) = k;
-    closeGapAt(e, k, x0, oldLength, tail, n);
+    int n = copyTail(k, at + 1, tail);
+    k.text[oldLength - 1] = 0;
+    k.length = at;
+    closeGapAt(k, at, x0, oldLength, tail, n);
+    putBack(e, k);
 }
 
 void typeChar(LineEdit& e, unsigned char c) {
@@ -128,20 +169,23 @@ void typeChar(LineEdit& e, unsigned char c) {
         backspace(e);
         return;
     }
-    if (column(e) >= length(e)) {
-        insertChar(e, c);
+    Cursor k = cursorOf(e);
+    if (k.column >= k.length) {
+        insertCharAt(k, c);
+        putBack(e, k);
         return;
     }
-    if (length(e) == LineBytes || (c < 32 && c != '\t')) return;
+    if (k.length == LineBytes || (c < 32 && c != '\t')) return;
     char tail[LineBytes];
-    int n = copyTail(e, column(e), tail);
-    insertChar(e, c);
+    int n = copyTail(k, k.column, tail);
+    insertCharAt(k, c);
     // The caret ends right after what was inserted, wherever the tail goes.
-    int col = column(e), x = e.caretX;
-    reinsert(e, tail, n, true);
-    e.host.endMoved(e.caretX, e.caretY);
-    column(e) = col;
-    e.caretX = x;
+    int col = k.column, x = k.x;
+    reinsert(k, tail, n, true);
+    lineEndMoved(k);
+    k.column = col;
+    k.x = x;
+    putBack(e, k);
 }
 
 bool lineBreak(LineEdit& e) {

@@ -2,47 +2,44 @@
 // The rules of editing a page's lines: typing, deleting, line breaks and the
 // caret's moves, on the sheet's records alone. Each line is a field of its
 // own: up to 60 characters from x = 60, added only while the caret is left of
-// x = 425. The model measures and draws nothing itself: the page it works on
-// gives the font's widths and, when the page is on screen, draws each change
-// as it is made; a paste plays its typing on a copy that draws nothing.
+// x = 425. The model measures and draws nothing itself: the shown page gives
+// the font's widths and draws each change as it is made; a paste plays its
+// typing on a copy of the lines with a table of widths, drawing nothing.
 #pragma once
 #include <array>
 
 #include "sheet/sheet_model.h"
 
-// What an edit needs from the page outside the model.
-class LineEditHost {
+// The shown page as the editor sees it: it measures the bytes in its font
+// as they are needed and draws each change as it is made.
+class LineEditView {
 public:
     // The advance width of a byte in the page's font.
     virtual int width(unsigned char c) = 0;
     // Byte c now stands at (x, y), w wide, and the caret after it.
-    virtual void placed(int x, int y, unsigned char c, int w);
+    virtual void placed(int x, int y, unsigned char c, int w) = 0;
     // The line, shifted by an edit, ends at (x, y) now: what stood beyond
     // that point is no longer part of it.
-    virtual void endMoved(int x, int y);
+    virtual void endMoved(int x, int y) = 0;
     // The caret goes to another row; the model records the row itself.
-    virtual void selectRow(int row);
-    virtual ~LineEditHost() = default;
+    virtual void selectRow(int row) = 0;
+    virtual ~LineEditView() = default;
 };
 
-// The widths of a page's font as a table, for edits that draw nothing.
-class WidthTableHost final : public LineEditHost {
-public:
-    explicit WidthTableHost(const std::array<int, 256>& table) : table_(table) {}
-    int width(unsigned char c) override { return table_[c]; }
-
-private:
-    const std::array<int, 256>& table_;
-};
+using CharWidths = std::array<int, 256>;
 
 // The edited page's lines with the caret on them: the current line, the
 // caret's place in pixels and, in lines.caretColumn, its column per line.
+// An edit of a copy has a table of the font's widths and draws nothing (a
+// view given beside the table is not asked); an edit of the shown page has
+// no table and a view.
 struct LineEdit {
     SheetLines& lines;
     int& line;
     int& caretX;
     int& caretY;
-    LineEditHost& host;
+    const CharWidths* widths = nullptr;
+    LineEditView* view = nullptr;
 };
 
 // What a character message does on the current line. A done line takes

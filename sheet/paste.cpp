@@ -58,8 +58,7 @@ bool playPasted(PasteState& s, std::string_view bytes) {
         end = static_cast<const unsigned char*>(zero);
         s.ended = true;  // plain text ends at its first zero byte
     }
-    WidthTableHost widths(s.width);
-    LineEdit e{s.lines, s.line, s.caretX, s.caretY, widths};
+    LineEdit e{s.lines, s.line, s.caretX, s.caretY, &s.width, nullptr};
     const unsigned char *backspace = nullptr, *cr = nullptr, *lf = nullptr;
     while (p < end) {
         if (settled(s)) return false;

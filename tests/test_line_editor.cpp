@@ -15,16 +15,16 @@
 namespace {
 
 // Every byte is `w` wide, except the ones set otherwise.
-std::array<int, 256> widths(int w) {
-    std::array<int, 256> t{};
+CharWidths widths(int w) {
+    CharWidths t{};
     t.fill(w);
     return t;
 }
 
-// Records what the editor reports, in order.
-class Recorder final : public LineEditHost {
+// A shown page that records what the editor reports, in order.
+class Recorder final : public LineEditView {
 public:
-    explicit Recorder(const std::array<int, 256>& table) : table_(table) {}
+    explicit Recorder(const CharWidths& table) : table_(table) {}
     int width(unsigned char c) override { return table_[c]; }
     void placed(int x, int y, unsigned char c, int w) override {
         events.push_back("put " + std::string(1, char(c)) + " " + std::to_string(x) + "," + std::to_string(y) + " w" +
@@ -35,8 +35,12 @@ public:
     std::vector<std::string> events;
 
 private:
-    const std::array<int, 256>& table_;
+    const CharWidths& table_;
 };
+
+// How the editor learns the widths: from the shown page, or from a table
+// with no page to draw on (as a paste plays its typing).
+enum class Measure { ByView, ByTable };
 
 // A page with the caret on `line` at `column` of the given text.
 struct Page {
@@ -44,11 +48,17 @@ struct Page {
     int line = 0;
     int caretX = TextLeft;
     int caretY = RowTop;
-    std::array<int, 256> table;
+    CharWidths table;
     Recorder host{table};
-    LineEdit edit{lines, line, caretX, caretY, host};
+    LineEdit edit;
 
-    explicit Page(int w = 10) : table(widths(w)) {}
+    explicit Page(int w = 10, Measure m = Measure::ByView)
+        : table(widths(w)), edit{lines,
+                                 line,
+                                 caretX,
+                                 caretY,
+                                 m == Measure::ByTable ? &table : nullptr,
+                                 m == Measure::ByView ? &host : nullptr} {}
     void set(int row, const std::string& text, int column) {
         std::memset(lines.lineText[row], 0, LineBytes);
         std::memcpy(lines.lineText[row], text.data(), text.size());
@@ -121,21 +131,25 @@ TEST(LineEditor, EditsOfOneLine) {
         {"Home", 10, "abc", 2, [](LineEdit& e) { caretHome(e); }, "abc", 0, 60},
         {"End", 10, "abc", 1, [](LineEdit& e) { caretEnd(e); }, "abc", 3, 90},
     };
-    for (const EditCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Page p(c.width);
-        p.set(4, c.before, c.column);
-        c.edit(p.edit);
-        EXPECT_EQ(p.text(4), c.after);
-        EXPECT_EQ(p.column(), c.columnAfter);
-        EXPECT_EQ(p.caretX, c.caretXAfter);
-        EXPECT_EQ(p.line, 4);
-        EXPECT_EQ(p.caretY, rowY(4));
-        // A line shorter than its slot ends with a zero byte, as the files keep it.
-        if (p.lines.lineLength[4] < LineBytes) {
-            EXPECT_EQ(p.lines.lineText[4][p.lines.lineLength[4]], 0);
+    for (const EditCase& c : cases)
+        for (Measure m : {Measure::ByView, Measure::ByTable}) {
+            SCOPED_TRACE(std::string(c.name) + (m == Measure::ByView ? ", on the shown page" : ", on a copy"));
+            Page p(c.width, m);
+            p.set(4, c.before, c.column);
+            c.edit(p.edit);
+            EXPECT_EQ(p.text(4), c.after);
+            EXPECT_EQ(p.column(), c.columnAfter);
+            EXPECT_EQ(p.caretX, c.caretXAfter);
+            EXPECT_EQ(p.line, 4);
+            EXPECT_EQ(p.caretY, rowY(4));
+            // A line shorter than its slot ends with a zero byte, as the files keep it.
+            if (p.lines.lineLength[4] < LineBytes) {
+                EXPECT_EQ(p.lines.lineText[4][p.lines.lineLength[4]], 0);
+            }
+            if (m == Measure::ByTable) {
+                EXPECT_TRUE(p.host.events.empty());
+            }
         }
-    }
 }
 
 // The widths come from the page's font, byte by byte.
