@@ -54,13 +54,20 @@ void killTimer(int id);
 // itself, the program's countdown timer sleeps until the minute, and the
 // program is not woken every second.
 struct SecondsShow {
+    static constexpr int MaxSeconds = 60;
+    static constexpr int TitleCount = 4;
     int timerId = 0;             // the countdown's timer
     std::int64_t startedMs = 0;  // monotonicMs() at the run's start
     int firstSecond = 0;         // the run's seconds to show, from this one
-    int endSecond = 0;           // up to this one, when timerId fires again
-    std::string titles[4];       // second s shows titles[s % 4]
-    // Two phases of the marker, one above the other; second s shows phase
-    // (s + 1) % 2 at markerX, markerY of the main window. None: no marker.
+    int endSecond = 0;           // up to this one, when timerId fires again; at most MaxSeconds on
+    std::string titles[TitleCount];
+    // What second s shows, at [s - firstSecond]: the title titles[titleOf[]]
+    // and the marker's phase markerPhaseOf[] (0 or 1), as the program's own
+    // tick would show that second.
+    std::uint8_t titleOf[MaxSeconds] = {};
+    std::uint8_t markerPhaseOf[MaxSeconds] = {};
+    // The marker's two phases, one above the other, shown at markerX,
+    // markerY of the main window. None: no marker.
     const Surface* marker = nullptr;
     int markerX = 0, markerY = 0, markerWidth = 0, markerHeight = 0;
 };

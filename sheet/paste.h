@@ -5,7 +5,7 @@
 // a clipboard may hold megabytes while a page takes 1,500 characters. So the
 // typing is first played on a copy of the lines, without drawing, quickly
 // passing over runs of bytes that cannot change anything; only the outcome is
-// then drawn. Every rule here is the character path's (sheet/editor.cpp).
+// then drawn. The typing itself is the editor's (sheet/line_editor.h).
 #pragma once
 #include <array>
 #include <string_view>

@@ -14,11 +14,13 @@ set(WINDOWS_TEST_FILES
   test_marks.cpp
   test_checkup.cpp
   test_commands.cpp
+  test_countdown.cpp
   test_counts_survive_restart.cpp
   test_editor.cpp
   test_font_fit.cpp
   test_fuzz_regressions.cpp
   test_help.cpp
+  test_line_editor.cpp
   test_month_record.cpp
   test_pages.cpp
   test_scores.cpp

@@ -5,9 +5,6 @@
 // the question whether it was done; a break of its own length may follow.
 #include "app/countdown/timer.h"
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "app/view/pages.h"
 #include "app/view/render.h"
 #include "app/view/sheet_page.h"
+#include "cycle/countdown.h"
 #include "cycle/marks.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -61,49 +59,15 @@ constexpr const char* DoneTaskQuestion =
     "remove it now?";
 constexpr const char* BreakOverText = "It's time to start a new Pomodoro!";
 
-// Four characters each, so the title keeps its length while the dots run.
-constexpr const char* DotSuffix[4] = {"    ", ".   ", "..  ", "... "};
-
 int markerY(int line) { return RowHeight * line + 55; }
-
-int clampMinutes(unsigned long long stored) {
-    return static_cast<int>(std::min<unsigned long long>(stored, MaxCountdownMinutes));
-}
 
 void startSecondTimer(App& a) {
     a.timer.timerHandle = plat::setTimer(TimerCountdown, SecondMs) ? TimerCountdown : 0;
     if (a.timer.timerHandle) a.timer.everCreated = true;
 }
 
-// The next tick is due when the clock reaches the run's next whole second,
-// so late ticks (a loaded machine, a wake-up) never add up to a drift; after
-// a tick that came early the next one waits for the clock, two seconds at most.
 void armNextTick(App& a) {
-    const TimerState& t = a.timer;
-    if (!t.timerHandle) return;
-    std::int64_t due = t.startedMs + static_cast<std::int64_t>(t.secondsGone + 1) * SecondMs - plat::monotonicMs();
-    plat::setTimer(TimerCountdown, static_cast<int>(std::clamp<std::int64_t>(due, 1, 2 * SecondMs)));
-}
-
-void beginCount(TimerState& t, int minutes) {
-    t.runMinutes = minutes;
-    t.minutesLeft = minutes;
-    t.secondTick = 1;
-    t.secondsGone = 0;
-    t.startedMs = plat::monotonicMs();
-}
-
-// The clock says how far the run is, so ticks that came late or not at all
-// cost no time; a run that ran out meanwhile ends on this tick, once. A tick
-// still stands for at least one second: it is due on a second's boundary,
-// so one that reads the clock a hair early belongs to that second.
-void followClock(TimerState& t) {
-    int length = t.runMinutes * 60;
-    std::int64_t byClock = (plat::monotonicMs() - t.startedMs) / SecondMs;
-    int gone = static_cast<int>(std::clamp<std::int64_t>(byClock, 0, length));
-    t.secondsGone = std::max(t.secondsGone + 1, gone);
-    t.minutesLeft = std::max(0, t.runMinutes - t.secondsGone / 60);
-    t.secondTick = t.secondsGone % 60 + 1;
+    if (a.timer.timerHandle) plat::setTimer(TimerCountdown, nextTickDelayMs(a.timer, plat::monotonicMs()));
 }
 
 void killSecondTimer(App& a) {
@@ -165,10 +129,6 @@ bool markerShown(const App& a) {
     return a.view.currentPage == PageTodo && a.timer.timerLine >= 0 && a.gfx.markerStrip;
 }
 
-// The phase follows the run's seconds, so that whoever draws a second draws
-// the same marker: each tick, or the platform between two minutes.
-int blinkPhaseAt(int secondsGone) { return (secondsGone + 1) % 2; }
-
 void blinkMarker(App& a) {
     if (!markerShown(a)) return;
     a.timer.blinkPhase = blinkPhaseAt(a.timer.secondsGone);
@@ -206,9 +166,9 @@ void recordAnswer(App& a, int answer) {
 }
 
 void startBreakIfDue(App& a) {
-    int count = a.tally.pomodoroCount;
-    if (breakMinutes(a) == 0 || count == 0) return;
-    beginCount(a.timer, count % 4 == 0 ? LongBreakMinutes : breakMinutes(a));
+    int minutes = breakAfter(a.tally.pomodoroCount, breakMinutes(a));
+    if (minutes == 0) return;
+    beginCount(a.timer, minutes, plat::monotonicMs());
     a.timer.running = true;
     startSecondTimer(a);
     openTimerWindow(a);
@@ -284,9 +244,9 @@ void markDayUsed(App& a) {
 
 }  // namespace
 
-int pomodoroMinutes(const App& a) { return clampMinutes(a.settings.pomtimerminutes); }
+int pomodoroMinutes(const App& a) { return countdownMinutes(a.settings.pomtimerminutes); }
 
-int breakMinutes(const App& a) { return clampMinutes(a.settings.breaktimerminutes); }
+int breakMinutes(const App& a) { return countdownMinutes(a.settings.breaktimerminutes); }
 
 void startTimer(App& a) {
     // A Pomodoro started after midnight belongs to the new day.
@@ -297,7 +257,7 @@ void startTimer(App& a) {
         const std::string path = inWorkDir(a, TickingSound);
         if (soundUsable(a, path)) plat::playSoundLoop(path);
     }
-    beginCount(a.timer, pomodoroMinutes(a));
+    beginCount(a.timer, pomodoroMinutes(a), plat::monotonicMs());
     a.timer.running = true;
     a.timer.inPomodoro = true;
     a.timer.timerLine = a.view.currentLine;
@@ -338,33 +298,25 @@ void toggleTimer(App& a) {
 }
 
 namespace {
-// "%2d min " and the dots, with "*Break* " before it in a break; built by
-// hand, as it is every second, and printf cost more than the rest of the tick.
-std::string countdownTitle(bool pomodoro, int minutes, int phase) {
-    std::string t = pomodoro ? "" : "*Break* ";
-    if (minutes >= 100 || minutes < 0) t += std::to_string(minutes);
-    else {
-        t += minutes >= 10 ? char('0' + minutes / 10) : ' ';
-        t += char('0' + minutes % 10);
-    }
-    t += " min ";
-    t += DotSuffix[std::clamp(phase, 0, 3)];
-    return t;
-}
-
 // Up to the next whole minute only the title's dots and the marker's blink
 // change; where the platform shows those itself, the timer sleeps till then.
+// It is handed each second's title and blink, as a tick would show them.
 void carrySeconds(App& a) {
     const TimerState& t = a.timer;
     plat::SecondsShow show;
     show.timerId = TimerCountdown;
     show.startedMs = t.startedMs;
-    show.firstSecond = t.secondsGone + 1;
-    show.endSecond = (t.secondsGone / 60 + 1) * 60;
-    int shown = std::min(t.minutesLeft, MaxCountdownMinutes);
-    // A minute's sixty seconds start each dot cycle afresh, as the ticks do.
-    static_assert(60 % 4 == 0);
-    for (int phase = 0; phase < 4; ++phase) show.titles[phase] = countdownTitle(t.inPomodoro, shown, phase);
+    SecondsToMinute seconds = secondsToNextMinute(t);
+    show.firstSecond = seconds.first;
+    show.endSecond = seconds.end;
+    int shown = shownMinutes(t.minutesLeft);
+    static_assert(CountdownTitlePhases == plat::SecondsShow::TitleCount);
+    for (int phase = 0; phase < CountdownTitlePhases; ++phase)
+        show.titles[phase] = countdownTitle(t.inPomodoro, shown, phase);
+    for (int s = seconds.first; s < seconds.end; ++s) {
+        show.titleOf[s - seconds.first] = static_cast<std::uint8_t>(titlePhaseAt(s));
+        show.markerPhaseOf[s - seconds.first] = static_cast<std::uint8_t>(blinkPhaseAt(s));
+    }
     if (t.inPomodoro && markerShown(a)) {
         show.marker = a.gfx.markerStrip;
         show.markerX = MarkerX;
@@ -379,8 +331,8 @@ void carrySeconds(App& a) {
 void timerTick(App& a) {
     TimerState& t = a.timer;
     if (!t.running) return;
-    followClock(t);
-    showTime(a, t.minutesLeft, (t.secondTick - 1) % 4);
+    followClock(t, plat::monotonicMs());
+    showTime(a, t.minutesLeft, titlePhaseAt(t.secondsGone));
     if (t.minutesLeft > 0) {
         armNextTick(a);
         carrySeconds(a);
@@ -398,7 +350,7 @@ void showTime(App& a, int minutes, int phase) {
         clearTimeDisplays(a);
         return;
     }
-    int shown = std::min(minutes, MaxCountdownMinutes);
+    int shown = shownMinutes(minutes);
     plat::setTitle(countdownTitle(a.timer.inPomodoro, shown, phase));
     if (a.timer.inPomodoro) blinkMarker(a);
     drawFace(a, shown);

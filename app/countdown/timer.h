@@ -11,10 +11,6 @@ void toggleTimer(App& a);  // the stopwatch button
 void timerTick(App& a);    // TimerCountdown
 void showTime(App& a, int minutes, int phase);
 
-// A run never lasts longer than its two-digit face can show, whatever length
-// was stored by hand in the settings.
-constexpr int MaxCountdownMinutes = 99;
-constexpr int LongBreakMinutes = 15;  // after every 4th counted Pomodoro
 int pomodoroMinutes(const App& a);
 int breakMinutes(const App& a);
 // A Pomodoro started now ends on the day it starts.

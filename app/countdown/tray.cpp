@@ -4,7 +4,6 @@
 // picture each time, which costs far more than the timer window's repaint.
 #include "app/countdown/tray.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "app/countdown/timer.h"
@@ -12,6 +11,7 @@
 #include "app/state/event_log.h"
 #include "app/state/ids.h"
 #include "app/view/pages.h"
+#include "cycle/countdown.h"
 #include "platform/services.h"
 
 namespace {
@@ -78,7 +78,7 @@ void refreshTray(App& a, int minutes) {
     if (!a.tray.created) return;
     // The last tick shows 0 just before the run ends; the tray is idle then.
     bool running = a.timer.running && minutes > 0;
-    int shown = running ? std::min(minutes, MaxCountdownMinutes) : -1;
+    int shown = running ? shownMinutes(minutes) : -1;
     if (static_cast<int>(running) != a.tray.menuForRunning) {
         a.tray.menuForRunning = running;
         plat::setTrayMenu(trayMenu(running));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Each line is a field of its own: up to 60 characters from x = 60, added
-// only while the caret is left of x = 425. Every change is drawn at once,
+// The keys and clicks of the line editor on the shown page: the rules of an
+// edit are the model's (sheet/line_editor.h); every change is drawn at once,
 // one character cell at a time, so an edit repaints only what it touches.
 #include "app/editing/editor.h"
 
@@ -14,174 +14,95 @@
 #include "app/view/sheet_page.h"
 #include "platform/types.h"
 #include "platform/window.h"
+#include "sheet/line_editor.h"
 
 namespace {
 
-SheetLines& lines(App& a) { return *a.view.edited; }
-int& column(App& a) { return lines(a).caretColumn[a.view.currentLine]; }
-int& length(App& a) { return lines(a).lineLength[a.view.currentLine]; }
-char* text(App& a) { return lines(a).lineText[a.view.currentLine]; }
-
-// The characters from a column to the end of the current line.
-std::string tailFrom(App& a, int from) {
-    int len = length(a);
-    return from < len ? std::string(text(a) + from, text(a) + len) : std::string();
-}
-
-// An insertion past the character filter: the line's limits, then the
-// glyph, the byte and the caret.
-void placeChar(App& a, unsigned char c, bool widthLimited) {
-    if (length(a) == LineBytes) return;
-    if (widthLimited && a.view.caretX >= TextLimitX) {
-        text(a)[column(a)] = 0;
-        length(a) = column(a);
-        return;
+// The shown page as the line editor sees it: each change is drawn at once,
+// one character cell at a time, and the caret follows each character.
+class ShownPage final : public LineEditView {
+public:
+    explicit ShownPage(App& a) : a_(a) {}
+    int width(unsigned char c) override { return widthOf(a_, c); }
+    void placed(int x, int y, unsigned char c, int w) override {
+        restoreRect(a_, x, y, w, RowHeight);
+        drawCharOn(a_, a_.view.currentPage, x, y, c);
+        plat::setCaretPos(x + w, y);
     }
-    int w = widthOf(a, c);
-    restoreRect(a, a.view.caretX, a.view.caretY, w, RowHeight);
-    drawCharOn(a, a.view.currentPage, a.view.caretX, a.view.caretY, c);
-    text(a)[column(a)] = static_cast<char>(c);
-    ++column(a);
-    a.view.caretX += w;
-    if (column(a) > length(a)) {
-        length(a) = column(a);
-        if (length(a) < LineBytes) text(a)[length(a)] = 0;
-    }
-    placeCaret(a);
-}
+    // Erases the 30 x 31 cell where the shifted line now ends, which removes
+    // the last glyph the shift uncovered.
+    void endMoved(int x, int y) override { restoreRect(a_, x, y, 30, RowHeight); }
+    void selectRow(int row) override { selectLine(a_, row); }
 
-// Moves the rest of a line back in after an edit. Its bytes are the line's
-// own, not typed ones, so they go back as they are: a loaded line may hold
-// control bytes or a Tab, which typing would drop or widen. Only a tail that
-// moves right is cut at the row's width; one that moves left keeps every
-// byte, even of a line wider than the row (a wider font makes such lines).
-void reinsert(App& a, const std::string& tail, bool widthLimited) {
-    for (char c : tail) placeChar(a, static_cast<unsigned char>(c), widthLimited);
-}
+private:
+    App& a_;
+};
 
-// Erases the 30 x 31 cell where the shifted line now ends, which removes the
-// last glyph the shift uncovered.
-void eraseLineEnd(App& a) { restoreRect(a, a.view.caretX, a.view.caretY, 30, RowHeight); }
-
-void backspaceCore(App& a) {
-    int oldLength = length(a);
-    std::string tail = tailFrom(a, column(a));
-    int k = column(a) - 1;
-    int x0 = a.view.caretX - widthOf(a, static_cast<unsigned char>(text(a)[k]));
-    column(a) = k;
-    a.view.caretX = x0;
-    length(a) = k;
-    reinsert(a, tail, false);
-    int reached = k + static_cast<int>(tail.size());
-    if (reached < LineBytes) text(a)[reached] = 0;
-    eraseLineEnd(a);
-    column(a) = k;
-    length(a) = oldLength - 1;
-    a.view.caretX = x0;
-    placeCaret(a);
-}
-
-void insertTyped(App& a, unsigned char c) {
-    if (column(a) >= length(a)) {
-        insertCharAtCaret(a, c);
-        return;
-    }
-    if (length(a) == LineBytes || (c < 32 && c != '\t')) return;
-    std::string tail = tailFrom(a, column(a));
-    insertCharAtCaret(a, c);
-    // The caret ends right after what was inserted, wherever the tail goes.
-    int col = column(a), x = a.view.caretX;
-    reinsert(a, tail, true);
-    eraseLineEnd(a);
-    column(a) = col;
-    a.view.caretX = x;
-    placeCaret(a);
-}
-
-void enterKey(App& a) {
-    int line = a.view.currentLine;
-    if (line == LineCount - 1) return;
-    a.view.caretX = TextLeft;
-    int next = line == HeadingRow - 1 ? HeadingRow + 1 : line + 1;
-    a.view.caretY += RowHeight * (next - line);
-    lines(a).caretColumn[next] = 0;
-    selectLine(a, next);
-    placeCaret(a);
-}
-
-void toEndOfLine(App& a) {
-    while (column(a) < length(a)) {
-        a.view.caretX += widthOf(a, static_cast<unsigned char>(text(a)[column(a)]));
-        ++column(a);
-    }
-}
-
-void moveToLine(App& a, int next) {
-    a.view.caretY += RowHeight * (next - a.view.currentLine);
-    selectLine(a, next);
-    column(a) = 0;
-    a.view.caretX = TextLeft;
-    toEndOfLine(a);
+// Runs an edit of the model on the shown page.
+template <typename Edit>
+void onShownPage(App& a, Edit edit) {
+    ShownPage page(a);
+    LineEdit e{*a.view.edited, a.view.currentLine, a.view.caretX, a.view.caretY, nullptr, &page};
+    edit(e);
 }
 
 void deleteKey(App& a) {
-    if (currentLineLocked(a) || column(a) >= length(a)) return;
-    plat::hideCaret();
-    // An edit made with Delete alone must be offered for saving too.
-    a.sheetModified = true;
-    int k = column(a), x0 = a.view.caretX, oldLength = length(a);
-    std::string tail = tailFrom(a, k + 1);
-    text(a)[oldLength - 1] = 0;
-    length(a) = k;
-    reinsert(a, tail, false);
-    eraseLineEnd(a);
-    column(a) = k;
-    length(a) = oldLength - 1;
-    a.view.caretX = x0;
-    placeCaret(a);
-    plat::showCaret();
+    onShownPage(a, [&](LineEdit& e) {
+        if (currentLineLocked(a) || caretAtLineEnd(e)) return;
+        plat::hideCaret();
+        // An edit made with Delete alone must be offered for saving too.
+        a.sheetModified = true;
+        deleteAtCaret(e);
+        placeCaret(a);
+        plat::showCaret();
+    });
 }
-
-int rowAt(int y) { return (y - RowTop) / RowHeight; }
 
 }  // namespace
 
 void insertCharAtCaret(App& a, unsigned char c) {
     if (!a.view.editingEnabled) return;
-    if (c == '\t') {
-        insertTabBlanks(a);
-        return;
-    }
-    if (c < 32) return;
-    placeChar(a, c, true);
+    onShownPage(a, [c](LineEdit& e) { insertChar(e, c); });
 }
 
 void insertTabBlanks(App& a) {
-    for (int i = 0; i < 4; ++i) insertCharAtCaret(a, ' ');
+    if (!a.view.editingEnabled) return;
+    onShownPage(a, [](LineEdit& e) { insertTab(e); });
 }
 
 void deleteBeforeCaretQuiet(App& a) {
-    if (!a.view.editingEnabled || column(a) == 0) return;
-    plat::hideCaret();
-    backspaceCore(a);
-    plat::showCaret();
+    if (!a.view.editingEnabled) return;
+    onShownPage(a, [&](LineEdit& e) {
+        if (e.lines.caretColumn[e.line] == 0) return;
+        plat::hideCaret();
+        backspace(e);
+        placeCaret(a);
+        plat::showCaret();
+    });
 }
 
 bool onCharMessage(App& a, unsigned char c) {
     if (!a.view.editingEnabled) return false;
-    if (c == '\r') {
-        enterKey(a);
-        return false;
-    }
-    if (currentLineLocked(a)) return false;
-    if ((c == '\b' && column(a) == 0) || c == 27) return false;
-    if (a.ctrlHeld) return true;
-    plat::hideCaret();
-    a.sheetModified = true;
-    if (c == '\b') backspaceCore(a);
-    else insertTyped(a, c);
-    plat::showCaret();
-    return false;
+    bool shortcut = false;
+    onShownPage(a, [&](LineEdit& e) {
+        switch (charAction(e, c, currentLineLocked(a))) {
+            case CharAction::LineBreak:
+                if (lineBreak(e)) placeCaret(a);
+                return;
+            case CharAction::Ignore: return;
+            case CharAction::Edit: break;
+        }
+        if (a.ctrlHeld) {
+            shortcut = true;
+            return;
+        }
+        plat::hideCaret();
+        a.sheetModified = true;
+        typeChar(e, c);
+        placeCaret(a);
+        plat::showCaret();
+    });
+    return shortcut;
 }
 
 bool onEditKey(App& a, int vk) {
@@ -194,70 +115,38 @@ bool onEditKey(App& a, int vk) {
         return false;
     if (!a.view.editingEnabled) return true;
     plat::hideCaret();
-    int line = a.view.currentLine;
     bool skipHeading = a.view.currentPage == PageTodo;
-    switch (vk) {
-        case plat::VkLeft:
-            if (column(a) > 0) {
-                --column(a);
-                a.view.caretX -= widthOf(a, static_cast<unsigned char>(text(a)[column(a)]));
-            }
-            break;
-        case plat::VkRight:
-            if (column(a) < length(a)) {
-                a.view.caretX += widthOf(a, static_cast<unsigned char>(text(a)[column(a)]));
-                ++column(a);
-            }
-            break;
-        case plat::VkHome:
-            column(a) = 0;
-            a.view.caretX = TextLeft;
-            break;
-        case plat::VkEnd: toEndOfLine(a); break;
-        case plat::VkUp:
-            if (line > 0) moveToLine(a, skipHeading && line == HeadingRow + 1 ? HeadingRow - 1 : line - 1);
-            break;
-        case plat::VkDown:
-            if (line < LineCount - 1) moveToLine(a, skipHeading && line == HeadingRow - 1 ? HeadingRow + 1 : line + 1);
-            break;
-    }
+    onShownPage(a, [&](LineEdit& e) {
+        switch (vk) {
+            case plat::VkLeft: caretLeft(e); break;
+            case plat::VkRight: caretRight(e); break;
+            case plat::VkHome: caretHome(e); break;
+            case plat::VkEnd: caretEnd(e); break;
+            case plat::VkUp: caretUp(e, skipHeading); break;
+            case plat::VkDown: caretDown(e, skipHeading); break;
+        }
+    });
     plat::showCaret();
     return true;
 }
 
 void placeCaretByLeftClick(App& a, int x, int y) {
     if (!a.view.editingEnabled || y <= RowTop) return;
-    int r = rowAt(y);
+    int r = rowAtY(y);
     if (r > LineCount - 1 || (a.view.currentPage == PageTodo && r == HeadingRow)) return;
-    selectLine(a, r);
-    a.view.caretX = TextLeft;
-    a.view.caretY = rowY(r);
+    onShownPage(a, [&](LineEdit& e) { caretToClick(e, r, x, ClickSide::Left); });
     plat::hideCaret();
-    column(a) = 0;
-    while (column(a) < length(a)) {
-        int next = a.view.caretX + widthOf(a, static_cast<unsigned char>(text(a)[column(a)]));
-        if (next >= x) break;
-        a.view.caretX = next;
-        ++column(a);
-    }
     plat::showCaret();
     placeCaret(a);
 }
 
 bool placeCaretByRightClick(App& a, int x, int y) {
     if (y <= RowTop) return false;
-    int r = rowAt(y);
+    int r = rowAtY(y);
     if (r > LineCount - 1) return false;
     if (!a.view.editingEnabled || r == HeadingRow) return true;
-    selectLine(a, r);
-    column(a) = 0;
-    a.view.caretX = TextLeft;
-    a.view.caretY = rowY(r);
+    onShownPage(a, [&](LineEdit& e) { caretToClick(e, r, x, ClickSide::Right); });
     plat::hideCaret();
-    while (column(a) < length(a) && a.view.caretX < x) {
-        a.view.caretX += widthOf(a, static_cast<unsigned char>(text(a)[column(a)]));
-        ++column(a);
-    }
     return true;
 }
 

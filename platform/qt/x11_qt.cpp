@@ -201,7 +201,10 @@ struct SecondsCarrier {
     // What the show draws, set while none runs.
     xcb_connection_t* connection = nullptr;
     BackendState::X11TitleTarget window;  // the main window, as setX11Title learnt it
-    std::string titles[4];
+    std::string titles[plat::SecondsShow::TitleCount];
+    // Each second's title and marker phase, from firstSecond on.
+    std::uint8_t titleOf[plat::SecondsShow::MaxSeconds] = {};
+    std::uint8_t markerPhaseOf[plat::SecondsShow::MaxSeconds] = {};
     xcb_pixmap_t pixmap = 0;  // the marker's two phases on the server, or 0
     xcb_gcontext_t gc = 0;
     bool showMarker = false;
@@ -241,11 +244,12 @@ SecondsCarrier& carrier() {
 void showSecond(SecondsCarrier& k, int second) {
     xcb_connection_t* c = k.connection;
     // The countdown's titles are ASCII: the same bytes in both properties.
-    const std::string& title = k.titles[second % 4];
+    const int at = second - k.firstSecond;
+    const std::string& title = k.titles[k.titleOf[at]];
     const auto length = static_cast<std::uint32_t>(title.size());
     sendTitleProperties(c, k.window, title.data(), length, title.data(), length);
     if (k.showMarker) {
-        int phase = (second + 1) % 2;
+        int phase = k.markerPhaseOf[at];
         xcb_copy_area(c, k.pixmap, k.window.window, k.gc, 0, static_cast<std::int16_t>(k.markerHeight * phase),
                       static_cast<std::int16_t>(k.markerX), static_cast<std::int16_t>(k.markerY),
                       static_cast<std::uint16_t>(k.markerWidth), static_cast<std::uint16_t>(k.markerHeight));
@@ -462,13 +466,26 @@ void forgetSecondsWindow() {
 
 namespace plat {
 
+namespace {
+
+// The show names a title and a phase of the marker for each of its seconds.
+bool showable(const SecondsShow& show) {
+    int count = show.endSecond - show.firstSecond;
+    if (show.firstSecond < 0 || count <= 0 || count > SecondsShow::MaxSeconds) return false;
+    for (int i = 0; i < count; ++i)
+        if (show.titleOf[i] >= SecondsShow::TitleCount || show.markerPhaseOf[i] > 1) return false;
+    return true;
+}
+
+}  // namespace
+
 bool carrySeconds(const SecondsShow& show) {
     using namespace qt;
     auto& b = backend();
     auto& k = carrier();
     xcb_connection_t* c = x11Connection();
     QWidget* w = b.main.data();
-    if (!c || !w || monotonicHeld() || show.endSecond <= show.firstSecond) return false;
+    if (!c || !w || monotonicHeld() || !showable(show)) return false;
     // A tick inside another event's box: that event goes on when the box
     // closes, and may change what the seconds would be drawn on.
     if (b.dispatchDepth > 1) return false;
@@ -497,7 +514,9 @@ bool carrySeconds(const SecondsShow& show) {
         std::lock_guard<std::mutex> hold(k.lock);
         k.connection = c;
         k.window = target;
-        for (int i = 0; i < 4; ++i) k.titles[i] = show.titles[i];
+        std::copy(std::begin(show.titles), std::end(show.titles), k.titles);
+        std::copy(std::begin(show.titleOf), std::end(show.titleOf), k.titleOf);
+        std::copy(std::begin(show.markerPhaseOf), std::end(show.markerPhaseOf), k.markerPhaseOf);
         k.showMarker = marker;
         k.markerX = show.markerX;
         k.markerY = show.markerY;
