@@ -290,10 +290,17 @@ void storageFigures(const std::string& root) {
     writeMonthOfFiles(work, now.year, now.month);
     App a;
     a.workDir = work;
+    a.dateStamp = now;
+    a.todayYear = now.year;
+    a.todayMonth = now.month;
+    a.todayIndex = now.day - 1;
     plat::setCurrentDir(work);
     std::string title = dailyTaskFileName(now.year, now.month, now.day);
     std::string path = dailyTaskPath(work, now.year, now.month, title);
     std::vector<double> save, load;
+    // The run reads today's file first, as a start does: a save over a file
+    // this run never read would be one made elsewhere, and ask what to keep.
+    loadStartSheet(a);
     for (int i = 0; i < 300; ++i) {
         a.sheetFileTitle = title;
         auto t0 = std::chrono::steady_clock::now();
