@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/core/commands.h"
-#include "platform/services.h"
 
 #include "app/core/dispatch.h"
 #include "app/core/startup.h"
@@ -24,6 +23,7 @@
 #include "app/view/sheet_page.h"
 #include "app/view/stats_page.h"
 #include "platform/modal.h"
+#include "platform/services.h"
 #include "platform/window.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The marks beside each To-do task, the day's counters they feed, and the
-// copy of those counters into today's record of the month: the commands that
-// ask, draw and save around the marks model.
+// The marks beside each To-do task and the day's counters they feed: the
+// commands that ask, call the marks model, copy the counters into today's
+// record and then draw.
 #include "app/marks/scores.h"
 
 #include <algorithm>
