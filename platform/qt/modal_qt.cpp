@@ -81,7 +81,17 @@ void fitCaption(QMessageBox& box) {
                       grid->columnCount());
 }
 
+// Counts a box, menu or dialog as running from before it shows to after
+// its run returns.
+struct ModalRun {
+    ModalRun() { ++backend().modalRuns; }
+    ~ModalRun() { --backend().modalRuns; }
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+};
+
 int showMessageBox(const MessageBoxSpec& spec, QWidget* owner) {
+    ModalRun run;
     MessageBox box(iconOf(spec.flags), toQString(spec.caption), toQString(spec.text), QMessageBox::NoButton, owner);
     fitCaption(box);
     switch (spec.flags & MbButtonsMask) {
@@ -412,6 +422,7 @@ int trackPopupMenu(const Menu& menu, Point screen) {
     auto& b = backend();
     if (b.scripted && b.scripted->menu) return b.scripted->menu(menu, screen);
     if (!b.app) return 0;
+    ModalRun run;
     ContextMenu m(b.main.data());
     // The menu shows its separators as built: two in a row stay two.
     m.setSeparatorsCollapsible(false);
@@ -427,6 +438,7 @@ int runDialog(Dialog& d) {
     if (!b.app) return IdCancel;
     const dlg::Dialog* table = dlg::dialogNamed(d.templateName);
     if (!table) return IdCancel;
+    ModalRun run;
     ProgramDialog w(d, *table, b.main.data());
     w.toWidgets();
     qt::placeOverOwner(&w, *table, w.units, b.main.data());
@@ -457,6 +469,7 @@ bool chooseOpenFile(const OpenFileSpec& spec, std::string& path, std::string& fi
         QString shown = toQString(name), list = toQString(patterns).replace(';', ' ');
         filters << (shown.endsWith("(" + list + ")") ? shown : QString("%1 (%2)").arg(shown, list));
     }
+    ModalRun run;
     QFileDialog dlg(b.main.data(), toQString(spec.title), QString::fromStdString(spec.initialDir));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::ExistingFile);

@@ -203,6 +203,10 @@ struct BackendState {
     bool settingsClosedAtExit = false;  // the settings are written as the process ends
 
     std::shared_ptr<PathWatch> watch;  // the folders watched for other programs' changes
+    // Boxes, menus, dialogs and file choosers running now: the program acts
+    // on their answer only after their run returns, which is later than the
+    // moment their window goes.
+    int modalRuns = 0;
 
     // What resetBackend leaves alone, made for the process's life.
     //

@@ -54,8 +54,9 @@ void watchPaths(const std::vector<std::string>& folders, std::function<void()> c
         QObject::connect(&w->settle, &QTimer::timeout, [raw] {
             // A box, menu or dialog answers about the page as it showed it
             // (a done mark to take back, a line to cut): the change is
-            // looked at once it is closed.
-            if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+            // looked at once it is closed and its answer has been acted on,
+            // which comes after its window has gone.
+            if (qt::backend().modalRuns > 0 || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
                 raw->settle.start(SettleMs);
                 return;
             }
