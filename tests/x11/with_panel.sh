@@ -11,7 +11,9 @@ trap 'kill $panel $wm 2>/dev/null' EXIT
 screen=$(xwininfo -root | awk '/Height:/ {print $2}')
 area=""
 i=0
-while [ $i -lt 100 ]; do
+# Up to 30 s: a loaded machine (the sanitizer run beside other X tests) has
+# kept openbox from publishing it for over 10 s.
+while [ $i -lt 300 ]; do
     area=$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *\([0-9]*\), *\([0-9]*\), *\([0-9]*\), *\([0-9]*\).*/\1,\2,\3,\4/p')
     height=$(echo "$area" | cut -d, -f4)
     [ -n "$height" ] && [ "$height" -lt "$screen" ] && break
