@@ -11,6 +11,7 @@
 #include "app/state/app.h"
 #include "app/view/render.h"
 #include "platform/window.h"
+#include "support/format.h"
 
 namespace {
 
@@ -28,13 +29,7 @@ void textBoth(App& a, int x, int y, const char* text) {
     plat::textOut(surf(a, PageStats, DimmedPage), x, y, text, n);
 }
 
-std::string formatted(const char* fmt, int value) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, fmt, value);
-    return buf;
-}
-
-void numberBoth(App& a, int x, int y, const char* fmt, int value) { textBoth(a, x, y, formatted(fmt, value).c_str()); }
+void numberBoth(App& a, int x, int y, const char* fmt, int value) { textBoth(a, x, y, formatText(fmt, value).c_str()); }
 
 void pen(App& a, PenRole role) { selectPenBoth(a, PageStats, a.gfx.pens[role]); }
 void font(App& a, plat::Font* f) { selectFontBoth(a, PageStats, f); }
@@ -195,10 +190,10 @@ std::vector<plat::TextFit> statsAxisFits() {
     std::vector<plat::TextFit> fits;
     int room = WindowWidth;
     for (int i = 1; i < 31; ++i) room = std::min(room, dayColumnX(0, i + 1) - dayColumnX(0, i));
-    for (int day = 1; day <= 31; ++day) fits.push_back({formatted("%2d", day), room - DayNumberGap});
+    for (int day = 1; day <= 31; ++day) fits.push_back({formatText("%2d", day), room - DayNumberGap});
     // Value labels end as far left of the ticks at x 57.
-    for (int k = 0; k <= 30; ++k) fits.push_back({formatted("%2d", k), 57 - DayNumberGap - 40});
-    fits.push_back({formatted("%3d", 100), 57 - DayNumberGap - 36});
+    for (int k = 0; k <= 30; ++k) fits.push_back({formatText("%2d", k), 57 - DayNumberGap - 40});
+    fits.push_back({formatText("%3d", 100), 57 - DayNumberGap - 36});
     return fits;
 }
 

@@ -28,6 +28,7 @@
 
 #include "platform/clock.h"
 #include "platform/qt/qt_state.h"
+#include "platform/qt/xcb_qt.h"
 
 namespace plat::qt {
 
@@ -36,14 +37,6 @@ namespace {
 // A connection of its own, so that waiting for the owner's answer takes no
 // event from Qt's; kept for the process, with a window to receive answers.
 using Asker = BackendState::ClipboardAsker;
-
-xcb_atom_t atomOf(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
-}
 
 Asker* asker() {
     Asker& a = backend().clipboardAsker;
@@ -66,9 +59,9 @@ Asker* asker() {
     a.window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, a.window, it.data->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       it.data->root_visual, 0, nullptr);
-    a.clipboard = atomOf(c, "CLIPBOARD");
-    a.targets = atomOf(c, "TARGETS");
-    a.property = atomOf(c, "KLEMMORA_CLIPBOARD_PROBE");
+    a.clipboard = internAtom(c, "CLIPBOARD");
+    a.targets = internAtom(c, "TARGETS");
+    a.property = internAtom(c, "KLEMMORA_CLIPBOARD_PROBE");
     return &a;
 }
 

@@ -26,6 +26,7 @@
 
 #include "platform/clock.h"
 #include "platform/qt/qt_state.h"
+#include "platform/qt/xcb_qt.h"
 #include "platform/qt/widgets_qt.h"
 #include "platform/window.h"
 
@@ -44,14 +45,6 @@ xcb_connection_t* x11Connection() {
         t.connection = x11 ? x11->connection() : nullptr;
     }
     return t.connection;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return atom;
 }
 
 // The window's event mask and the title's atoms, read once per window: Qt
